@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Shared set-up for ./play and ./test: install missing Debian packages, configure and build.
+# Usage: tools/setup.sh [target...]   (prints nothing when everything is already in place)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${LEXIPIC_BUILD_DIR:-$root/build}"
+
+packages=(cmake ninja-build g++ pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libutf8proc-dev libspng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  cmd="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" = 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    sh -c "$cmd" >&2
+  elif command -v sudo >/dev/null 2>&1; then
+    echo "Installing with sudo: ${missing[*]}" >&2
+    sudo sh -c "$cmd" >&2
+  else
+    echo "Missing packages. Run as root:" >&2
+    echo "  $cmd" >&2
+    exit 1
+  fi
+fi
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+fi
+jobs=$(nproc)
+cmake --build "$build" -j "$jobs" ${1:+--target "$@"} >&2
