@@ -1,0 +1,94 @@
+// Components: behaviour attached to a scene object.
+//
+// Lifecycle (called by the engine, never by game code):
+//   awake()      once, when the object is first active in the hierarchy (an object authored inactive is
+//                created at its first activation); runs at once during activation or instantiation
+//   onEnable()   each time the component becomes active and enabled
+//   start()      once, before the first update (in the next before-first-frame phase)
+//   update()     every frame while active and enabled
+//   onDisable()  each time it stops being active and enabled (also before destruction)
+//   onDestroy()  once, when destroyed, only if awake() ran
+//   onApplicationPause(bool), onApplicationQuit()   platform notifications, to active objects
+// Waiting tasks started by a component stop when its object is deactivated or destroyed.
+//
+// Every component type is registered by name (see engine/resources/Registry.h) so templates can
+// create it: declare it with ENG_COMPONENT(Name) in the class and ENG_REGISTER_COMPONENT(Name) in a .cpp.
+#pragma once
+#include <string>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Task.h"
+
+namespace eng {
+
+class SceneObject;
+struct RectTransform;
+
+#define ENG_COMPONENT(Name)                                       \
+public:                                                           \
+    static constexpr const char* kTypeName = #Name;               \
+    const char* typeName() const override { return kTypeName; }   \
+                                                                  \
+private:
+
+class Component : public Tracked {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    virtual const char* typeName() const = 0;
+    // Lists the authored fields (see Fields.h). The base lists `enabled`.
+    virtual void reflect(FieldVisitor& f);
+
+    SceneObject* object() const { return owner_; }
+    RectTransform& rect() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+    bool isAwake() const { return awoken_; }
+
+    TaskHandle startTask(Task task, std::string name = {});
+    void stopAllTasks();
+
+    template <class T>
+    T* getComponent() const;
+
+    // Engine entry points (lifecycle); they keep the bookkeeping and call the hooks.
+    void runAwake();
+    void runEnable();
+    void runStart();
+    void runUpdate() { update(); }
+    void runDisable();
+    void runDestroy();
+    void runPause(bool paused) { onApplicationPause(paused); }
+    void runQuit() { onApplicationQuit(); }
+    bool started() const { return started_; }
+    bool enableCalled() const { return enableCalled_; }
+    void markDestroyed() { markDead(); }
+
+protected:
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onApplicationPause(bool) {}
+    virtual void onApplicationQuit() {}
+
+private:
+    friend class SceneObject;
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;
+    bool destroyCalled_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,109 @@
+// The world: every live scene object, deferred destruction, scene changes and the frame phases.
+//
+// Frame order (the main loop in engine/app keeps to it):
+//   1. platform events and input
+//   2. before the first frame: start() of components enabled since the last frame
+//   3. every-frame updates, in hierarchy order
+//   4. tasks waiting for the next frame, seconds or a condition
+//   5. layout (engine/ui)
+//   6. render (skipped in headless frames nobody reads)
+//   7. end-of-frame tasks
+//   8. deferred destroys, then a pending scene load
+// Creation (awake) and enabling happen at once when an object becomes active in the hierarchy.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+
+namespace eng {
+
+class World {
+public:
+    static World& get();
+
+    SceneObject& root() { return *root_; }
+    // Scene roots in order.
+    std::vector<SceneObject*> roots() const;
+    // Creates an object under `parent` (nullptr: a new scene root).
+    SceneObject* create(std::string name, SceneObject* parent = nullptr);
+
+    // Destroys at the end of the frame (after `delay` game seconds when given). Refs read empty then.
+    void destroy(SceneObject* obj, float delay = 0);
+    void destroy(Component* c, float delay = 0);
+    // Destroys at once (lifecycle included). Not while that object's own callbacks are running.
+    void destroyImmediate(SceneObject* obj);
+    void destroyImmediate(Component* c);
+
+    // Active objects only, as in a scene query; nullptr when none.
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    // A path from a scene root ("Canvas/Board/Letters#2"). `activeOnly` skips inactive objects.
+    SceneObject* findPath(std::string_view path, bool activeOnly = false) const;
+    // Objects with this name anywhere (depth first), active only unless asked.
+    std::vector<SceneObject*> findAllNamed(std::string_view name, bool includeInactive = false) const;
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (auto* r : roots())
+            if (auto* t = r->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto* r : roots()) {
+            if (!includeInactive && !r->activeSelf()) continue;
+            auto v = r->getComponentsInChildren<T>(includeInactive);
+            out.insert(out.end(), v.begin(), v.end());
+        }
+        return out;
+    }
+    // Visits every active component in hierarchy order (a snapshot: changes show next time).
+    void forEachActiveComponent(const std::function<void(Component&)>& fn);
+
+    // Frame phases (see above).
+    void runStarts();
+    void runUpdates();
+    void runDeferred();
+    void notifyPause(bool paused);
+    void notifyQuit();
+
+    // Destroys everything (lifecycle included), stops every task, forgets pending work. Tests and
+    // the application's shutdown use it.
+    void reset();
+
+private:
+    World();
+    struct Pending {
+        Ref<SceneObject> obj;
+        Ref<Component> comp;
+        double at;
+    };
+    std::unique_ptr<SceneObject> root_;
+    std::vector<Pending> pending_;
+};
+
+// Scenes by index, built from files by a builder the resources module installs.
+namespace scenes {
+struct AsyncLoad {
+    bool isDone = false;
+    float progress = 0;
+};
+using Builder = std::function<bool(int index)>;
+void setBuilder(Builder builder);
+// Replaces every scene root not marked `surviveSceneLoad` by scene `index`, at the end of this frame.
+void load(int index);
+// The same, completing on a later frame; `onDone` runs after the new scene's objects are created.
+std::shared_ptr<AsyncLoad> loadAsync(int index, std::function<void()> onDone = {});
+int activeIndex();
+// A load is waiting for the end of the frame.
+bool loadPending();
+// Called by World::runDeferred.
+void processPending();
+void reset();
+}  // namespace scenes
+
+}  // namespace eng

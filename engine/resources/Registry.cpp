@@ -1,0 +1,37 @@
+#include "engine/resources/Registry.h"
+
+#include <cassert>
+#include <map>
+
+#include "engine/core/Log.h"
+
+namespace eng::registry {
+namespace {
+std::map<std::string, Factory, std::less<>>& table() {
+    static std::map<std::string, Factory, std::less<>> t;
+    return t;
+}
+}  // namespace
+
+bool add(const char* typeName, Factory factory) {
+    auto [it, inserted] = table().emplace(typeName, factory);
+    assert(inserted && "component type registered twice");
+    (void)it;
+    return inserted;
+}
+
+std::unique_ptr<Component> create(std::string_view typeName) {
+    auto it = table().find(typeName);
+    if (it == table().end()) return nullptr;
+    return it->second();
+}
+
+bool has(std::string_view typeName) { return table().find(typeName) != table().end(); }
+
+std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (auto& [k, v] : table()) out.push_back(k);
+    return out;
+}
+
+}  // namespace eng::registry

@@ -1,0 +1,436 @@
+#include "engine/resources/Template.h"
+
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/resources/Registry.h"
+
+namespace eng {
+using nlohmann::json;
+
+namespace {
+SpriteHooks gSprites;
+
+// Fields that point outside the serialised tree travel through side tables while cloning.
+struct CloneTables {
+    std::vector<Ref<SceneObject>> objects;
+    std::vector<std::shared_ptr<Sprite>> sprites;
+};
+
+struct PendingRef {
+    Ref<SceneObject>* slot;
+    std::string path;
+    std::string where;
+    Ref<Component> holder;  // keeps the slot valid: it lives inside this component
+};
+
+[[noreturn]] void failAt(const std::string& where, const std::string& what) { throw TemplateError(where + ": " + what); }
+
+bool readVec2(const json& j, Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+bool parseColor(const json& j, Color& out) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (s.empty() || s[0] != '#' || (s.size() != 7 && s.size() != 9)) return false;
+        uint8_t b[4] = {0, 0, 0, 255};
+        for (size_t i = 0; i < (s.size() - 1) / 2; ++i) {
+            int hi = hexDigit(s[1 + i * 2]), lo = hexDigit(s[2 + i * 2]);
+            if (hi < 0 || lo < 0) return false;
+            b[i] = static_cast<uint8_t>(hi * 16 + lo);
+        }
+        out = Color::bytes(b[0], b[1], b[2], b[3]);
+        return true;
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        float v[4] = {1, 1, 1, 1};
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!j[i].is_number()) return false;
+            v[i] = j[i].get<float>();
+        }
+        out = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+    return false;
+}
+
+std::string colorToHex(const Color& c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b),
+                  Color::toByte(c.a));
+    return buf;
+}
+
+void setSpriteHooks(SpriteHooks hooks) { gSprites = std::move(hooks); }
+
+namespace {
+
+class Reader final : public FieldVisitor {
+public:
+    Reader(const json& node, std::string where, std::vector<PendingRef>& refs, const CloneTables* tables,
+           Component* holder)
+        : node_(node), where_(std::move(where)), refs_(refs), tables_(tables), holder_(holder) {}
+
+    void field(const char* n, bool& v) override {
+        if (auto* j = get(n)) {
+            if (!j->is_boolean()) bad(n, "true or false", *j);
+            v = j->get<bool>();
+        }
+    }
+    void field(const char* n, int& v) override {
+        if (auto* j = get(n)) {
+            if (j->is_number_integer()) v = j->get<int>();
+            else if (j->is_number()) v = static_cast<int>(j->get<double>());
+            else bad(n, "a number", *j);
+        }
+    }
+    void field(const char* n, float& v) override {
+        if (auto* j = get(n)) {
+            if (!j->is_number()) bad(n, "a number", *j);
+            v = j->get<float>();
+        }
+    }
+    void field(const char* n, std::string& v) override {
+        if (auto* j = get(n)) {
+            if (!j->is_string()) bad(n, "a string", *j);
+            v = j->get<std::string>();
+        }
+    }
+    void field(const char* n, Vec2& v) override {
+        if (auto* j = get(n))
+            if (!readVec2(*j, v)) bad(n, "[x, y]", *j);
+    }
+    void field(const char* n, Color& v) override {
+        if (auto* j = get(n))
+            if (!parseColor(*j, v)) bad(n, "a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])", *j);
+    }
+    void field(const char* n, std::shared_ptr<Sprite>& v) override {
+        if (auto* j = get(n)) v = sprite(*j, at(n));
+    }
+    void field(const char* n, Ref<SceneObject>& v) override {
+        if (auto* j = get(n)) ref(*j, v, at(n));
+    }
+    void field(const char* n, std::vector<int>& v) override { list(n, v, [&](const json& j, int& out, const std::string& w) {
+        if (!j.is_number()) failAt(w, "expected a number");
+        out = j.is_number_integer() ? j.get<int>() : static_cast<int>(j.get<double>());
+    }); }
+    void field(const char* n, std::vector<float>& v) override { list(n, v, [&](const json& j, float& out, const std::string& w) {
+        if (!j.is_number()) failAt(w, "expected a number");
+        out = j.get<float>();
+    }); }
+    void field(const char* n, std::vector<std::string>& v) override { list(n, v, [&](const json& j, std::string& out, const std::string& w) {
+        if (!j.is_string()) failAt(w, "expected a string");
+        out = j.get<std::string>();
+    }); }
+    void field(const char* n, std::vector<Color>& v) override { list(n, v, [&](const json& j, Color& out, const std::string& w) {
+        if (!parseColor(j, out)) failAt(w, "expected a colour");
+    }); }
+    void field(const char* n, std::vector<std::shared_ptr<Sprite>>& v) override {
+        list(n, v, [&](const json& j, std::shared_ptr<Sprite>& out, const std::string& w) { out = sprite(j, w); });
+    }
+    void field(const char* n, std::vector<Ref<SceneObject>>& v) override {
+        auto* j = get(n);
+        if (!j) return;
+        if (!j->is_array()) bad(n, "a list", *j);
+        v.clear();
+        v.resize(j->size());
+        for (size_t i = 0; i < j->size(); ++i) ref((*j)[i], v[i], at(n) + "[" + std::to_string(i) + "]");
+    }
+    void field(const char* n, json& v) override {
+        if (auto* j = get(n)) v = *j;
+    }
+
+private:
+    const json* get(const char* n) const {
+        auto it = node_.find(n);
+        if (it == node_.end()) return nullptr;
+        return &*it;
+    }
+    std::string at(const char* n) const { return where_ + "." + n; }
+    [[noreturn]] void bad(const char* n, const char* expected, const json& j) const {
+        failAt(at(n), std::string("expected ") + expected + ", got " + j.dump());
+    }
+    template <class T, class F>
+    void list(const char* n, std::vector<T>& v, F each) {
+        auto* j = get(n);
+        if (!j) return;
+        if (!j->is_array()) bad(n, "a list", *j);
+        v.clear();
+        v.resize(j->size());
+        for (size_t i = 0; i < j->size(); ++i) each((*j)[i], v[i], at(n) + "[" + std::to_string(i) + "]");
+    }
+    std::shared_ptr<Sprite> sprite(const json& j, const std::string& w) {
+        if (j.is_null()) return nullptr;
+        if (!j.is_string()) failAt(w, "expected a sprite name, got " + j.dump());
+        std::string s = j.get<std::string>();
+        if (s.empty()) return nullptr;
+        if (tables_ && s.rfind("@sprite:", 0) == 0) {
+            size_t i = std::stoul(s.substr(8));
+            return i < tables_->sprites.size() ? tables_->sprites[i] : nullptr;
+        }
+        if (!gSprites.load) return nullptr;
+        auto sp = gSprites.load(s);
+        if (!sp) log::warning(w + ": no sprite named \"" + s + "\"");
+        return sp;
+    }
+    void ref(const json& j, Ref<SceneObject>& slot, const std::string& w) {
+        slot.reset();
+        if (j.is_null()) return;
+        if (!j.is_string()) failAt(w, "expected an object path, got " + j.dump());
+        std::string s = j.get<std::string>();
+        if (tables_ && s.rfind("@ext:", 0) == 0) {
+            size_t i = std::stoul(s.substr(5));
+            if (i < tables_->objects.size()) slot = tables_->objects[i];
+            return;
+        }
+        refs_.push_back({&slot, s, w, Ref<Component>(holder_)});
+    }
+
+    const json& node_;
+    std::string where_;
+    std::vector<PendingRef>& refs_;
+    const CloneTables* tables_;
+    Component* holder_;
+};
+
+class Writer final : public FieldVisitor {
+public:
+    Writer(json& out, const SceneObject* root, DumpMode mode, CloneTables* tables)
+        : out_(out), root_(root), mode_(mode), tables_(tables) {}
+
+    void field(const char* n, bool& v) override { out_[n] = v; }
+    void field(const char* n, int& v) override { out_[n] = v; }
+    void field(const char* n, float& v) override { out_[n] = v; }
+    void field(const char* n, std::string& v) override { out_[n] = v; }
+    void field(const char* n, Vec2& v) override { out_[n] = json::array({v.x, v.y}); }
+    void field(const char* n, Color& v) override { out_[n] = colorToHex(v); }
+    void field(const char* n, std::shared_ptr<Sprite>& v) override { out_[n] = sprite(v); }
+    void field(const char* n, Ref<SceneObject>& v) override { out_[n] = ref(v); }
+    void field(const char* n, std::vector<int>& v) override { out_[n] = v; }
+    void field(const char* n, std::vector<float>& v) override { out_[n] = v; }
+    void field(const char* n, std::vector<std::string>& v) override { out_[n] = v; }
+    void field(const char* n, std::vector<Color>& v) override {
+        json a = json::array();
+        for (auto& c : v) a.push_back(colorToHex(c));
+        out_[n] = a;
+    }
+    void field(const char* n, std::vector<std::shared_ptr<Sprite>>& v) override {
+        json a = json::array();
+        for (auto& s : v) a.push_back(sprite(s));
+        out_[n] = a;
+    }
+    void field(const char* n, std::vector<Ref<SceneObject>>& v) override {
+        json a = json::array();
+        for (auto& r : v) a.push_back(ref(r));
+        out_[n] = a;
+    }
+    void field(const char* n, json& v) override { out_[n] = v; }
+
+private:
+    json sprite(const std::shared_ptr<Sprite>& s) {
+        if (!s) return nullptr;
+        if (tables_) {
+            tables_->sprites.push_back(s);
+            return "@sprite:" + std::to_string(tables_->sprites.size() - 1);
+        }
+        return gSprites.name ? json(gSprites.name(*s)) : json(nullptr);
+    }
+    json ref(const Ref<SceneObject>& r) {
+        SceneObject* o = r.get();
+        if (!o) return nullptr;
+        if (mode_ == DumpMode::Inspect) return o->path();
+        std::string rel;
+        if (root_ && root_->relativePath(o, rel)) return rel.empty() ? "." : rel;
+        if (tables_) {
+            tables_->objects.emplace_back(o);
+            return "@ext:" + std::to_string(tables_->objects.size() - 1);
+        }
+        return o->path();
+    }
+    json& out_;
+    const SceneObject* root_;
+    DumpMode mode_;
+    CloneTables* tables_;
+};
+
+json rectToJson(const RectTransform& r) {
+    return json{{"anchorMin", {r.anchorMin.x, r.anchorMin.y}},
+                {"anchorMax", {r.anchorMax.x, r.anchorMax.y}},
+                {"pivot", {r.pivot.x, r.pivot.y}},
+                {"pos", {r.anchoredPosition.x, r.anchoredPosition.y}},
+                {"size", {r.sizeDelta.x, r.sizeDelta.y}},
+                {"scale", {r.localScale.x, r.localScale.y}},
+                {"rotation", r.rotation}};
+}
+
+void readRect(const json& j, RectTransform& r, const std::string& where) {
+    if (!j.is_object()) failAt(where, "expected an object");
+    auto vec = [&](const char* key, Vec2& out) {
+        auto it = j.find(key);
+        if (it != j.end() && !readVec2(*it, out)) failAt(where + "." + key, "expected [x, y], got " + it->dump());
+    };
+    vec("anchorMin", r.anchorMin);
+    vec("anchorMax", r.anchorMax);
+    vec("pivot", r.pivot);
+    vec("pos", r.anchoredPosition);
+    vec("size", r.sizeDelta);
+    vec("scale", r.localScale);
+    if (auto it = j.find("anchor"); it != j.end()) {  // shorthand: anchorMin = anchorMax
+        Vec2 a;
+        if (!readVec2(*it, a)) failAt(where + ".anchor", "expected [x, y]");
+        r.anchorMin = r.anchorMax = a;
+    }
+    if (auto it = j.find("stretch"); it != j.end() && it->is_boolean() && it->get<bool>()) {
+        r.anchorMin = {0, 0};
+        r.anchorMax = {1, 1};
+        if (j.find("size") == j.end()) r.sizeDelta = {0, 0};
+    }
+    if (auto it = j.find("rotation"); it != j.end()) {
+        if (!it->is_number()) failAt(where + ".rotation", "expected a number");
+        r.rotation = it->get<float>();
+    }
+}
+
+std::unique_ptr<SceneObject> buildNode(const json& node, const std::string& where, std::vector<PendingRef>& refs,
+                                       const CloneTables* tables) {
+    if (!node.is_object()) failAt(where, "expected an object, got " + node.dump());
+    auto str = [&](const char* key, std::string& out) {
+        auto it = node.find(key);
+        if (it == node.end()) return;
+        if (!it->is_string()) failAt(where + "." + key, "expected a string, got " + it->dump());
+        out = it->get<std::string>();
+    };
+    auto obj = std::make_unique<SceneObject>("Object");
+    str("name", obj->name);
+    str("tag", obj->tag);
+    if (auto it = node.find("layer"); it != node.end()) {
+        if (!it->is_number_integer()) failAt(where + ".layer", "expected a whole number");
+        obj->layer = it->get<int>();
+    }
+    if (auto it = node.find("active"); it != node.end()) {
+        if (!it->is_boolean()) failAt(where + ".active", "expected true or false");
+        obj->setActiveSilently(it->get<bool>());
+    }
+    if (auto it = node.find("surviveSceneLoad"); it != node.end() && it->is_boolean())
+        obj->surviveSceneLoad = it->get<bool>();
+    if (auto it = node.find("rect"); it != node.end()) readRect(*it, obj->rect, where + ".rect");
+    if (auto it = node.find("components"); it != node.end()) {
+        if (!it->is_array()) failAt(where + ".components", "expected a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& cj = (*it)[i];
+            std::string cw = where + ".components[" + std::to_string(i) + "]";
+            if (!cj.is_object()) failAt(cw, "expected an object");
+            auto t = cj.find("type");
+            if (t == cj.end() || !t->is_string()) failAt(cw + ".type", "missing component type");
+            auto comp = registry::create(t->get<std::string>());
+            if (!comp) failAt(cw + ".type", "unknown component type \"" + t->get<std::string>() + "\"");
+            Component* raw = obj->attach(std::move(comp));  // detached: no lifecycle yet
+            Reader r(cj, cw, refs, tables, raw);
+            raw->reflect(r);
+        }
+    }
+    if (auto it = node.find("children"); it != node.end()) {
+        if (!it->is_array()) failAt(where + ".children", "expected a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            auto child = buildNode((*it)[i], where + ".children[" + std::to_string(i) + "]", refs, tables);
+            // Children keep their authored active flag; adopt() on a detached parent runs no lifecycle.
+            obj->adopt(std::move(child));
+        }
+    }
+    return obj;
+}
+
+void resolveRefs(SceneObject& root, std::vector<PendingRef>& refs, const std::string& source) {
+    for (auto& p : refs) {
+        if (!p.holder) continue;
+        SceneObject* target = (p.path == "." || p.path.empty()) ? &root : root.find(p.path);
+        if (!target) {
+            log::warning(source + ": " + p.where + ": no object at \"" + p.path + "\"");
+            continue;
+        }
+        p.slot->reset(target);
+    }
+}
+
+json dumpNode(const SceneObject& o, const SceneObject& root, DumpMode mode, CloneTables* tables, bool recursive) {
+    json j;
+    j["name"] = o.name;
+    if (o.tag != "Untagged" || mode == DumpMode::Inspect) j["tag"] = o.tag;
+    if (o.layer != 0) j["layer"] = o.layer;
+    j["active"] = o.activeSelf();
+    if (o.surviveSceneLoad) j["surviveSceneLoad"] = true;
+    j["rect"] = rectToJson(o.rect);
+    json comps = json::array();
+    for (auto& c : o.components()) {
+        json cj;
+        cj["type"] = c->typeName();
+        Writer w(cj, &root, mode, tables);
+        c->reflect(w);
+        comps.push_back(std::move(cj));
+    }
+    j["components"] = std::move(comps);
+    if (recursive) {
+        json kids = json::array();
+        for (auto& c : o.children()) kids.push_back(dumpNode(*c, root, mode, tables, true));
+        j["children"] = std::move(kids);
+    }
+    return j;
+}
+
+}  // namespace
+
+std::unique_ptr<SceneObject> buildTree(const json& node, const std::string& source) {
+    std::vector<PendingRef> refs;
+    std::unique_ptr<SceneObject> root;
+    try {
+        root = buildNode(node, "", refs, nullptr);
+    } catch (const TemplateError& e) {
+        std::string msg = e.what();
+        if (msg.rfind(": ", 0) == 0) msg = msg.substr(2);
+        else if (!msg.empty() && msg[0] == '.') msg = msg.substr(1);
+        throw TemplateError(source + ": " + (msg.empty() ? "malformed" : msg));
+    }
+    resolveRefs(*root, refs, source);
+    return root;
+}
+
+json dumpTree(const SceneObject& root, DumpMode mode, bool recursive) {
+    return dumpNode(root, root, mode, nullptr, recursive);
+}
+
+json dumpComponent(Component& c) {
+    json cj;
+    cj["type"] = c.typeName();
+    Writer w(cj, nullptr, DumpMode::Inspect, nullptr);
+    c.reflect(w);
+    return cj;
+}
+
+std::unique_ptr<SceneObject> cloneDetached(const SceneObject& original) {
+    CloneTables tables;
+    json j = dumpNode(original, original, DumpMode::Template, &tables, true);
+    std::vector<PendingRef> refs;
+    auto copy = buildNode(j, original.name, refs, &tables);
+    resolveRefs(*copy, refs, "instance of " + original.name);
+    return copy;
+}
+
+SceneObject* instantiate(const SceneObject& original, SceneObject* parent) {
+    auto copy = cloneDetached(original);
+    SceneObject* target = parent ? parent : &World::get().root();
+    return target->adopt(std::move(copy));
+}
+
+}  // namespace eng

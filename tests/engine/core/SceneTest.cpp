@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/resources/Registry.h"
+#include "engine/resources/Template.h"
+
+using namespace eng;
+
+namespace {
+std::vector<std::string> gCalls;
+
+class Probe : public Component {
+    ENG_COMPONENT(Probe)
+public:
+    std::string label = "p";
+    Ref<SceneObject> target;
+    void reflect(FieldVisitor& f) override {
+        Component::reflect(f);
+        f.field("label", label);
+        f.field("target", target);
+    }
+
+protected:
+    void awake() override { gCalls.push_back(label + ":awake"); }
+    void onEnable() override { gCalls.push_back(label + ":enable"); }
+    void start() override { gCalls.push_back(label + ":start"); }
+    void update() override { gCalls.push_back(label + ":update"); }
+    void onDisable() override { gCalls.push_back(label + ":disable"); }
+    void onDestroy() override { gCalls.push_back(label + ":destroy"); }
+};
+ENG_REGISTER_COMPONENT(Probe);
+
+void frame() {
+    Time::advance(1.f / 60.f);
+    World& w = World::get();
+    w.runStarts();
+    w.runUpdates();
+    tasks::resume(tasks::Phase::Frame);
+    tasks::resume(tasks::Phase::EndOfFrame);
+    w.runDeferred();
+}
+
+struct SceneFixture : ::testing::Test {
+    void SetUp() override {
+        World::get().reset();
+        Time::reset();
+        gCalls.clear();
+    }
+    void TearDown() override { World::get().reset(); }
+};
+}  // namespace
+
+using SceneGraph = SceneFixture;
+
+TEST_F(SceneGraph, LifecycleOrderAndInactiveAuthoring) {
+    auto* a = World::get().create("A");
+    auto* p = a->addComponent<Probe>();
+    p->label = "a";  // set after awake; the calls below use it
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"p:awake", "p:enable"}));
+    gCalls.clear();
+    frame();
+    frame();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a:start", "a:update", "a:update"}));
+
+    // An object authored inactive is created only at its first activation.
+    gCalls.clear();
+    auto tree = buildTree(nlohmann::json::parse(R"({"name":"B","active":false,"components":[{"type":"Probe","label":"b"}]})"), "test");
+    SceneObject* b = World::get().root().adopt(std::move(tree));
+    EXPECT_TRUE(gCalls.empty());
+    b->setActive(true);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"b:awake", "b:enable"}));
+    gCalls.clear();
+    b->setActive(false);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"b:disable"}));
+}
+
+TEST_F(SceneGraph, DestroyIsDeferredAndRefsReadEmpty) {
+    auto* a = World::get().create("A");
+    a->addComponent<Probe>();
+    auto* child = a->addChild("C");
+    Ref<SceneObject> ra(a), rc(child);
+    World::get().destroy(a);
+    EXPECT_TRUE(ra);  // still there until the end of the frame
+    frame();
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rc);
+    EXPECT_TRUE(ra.wasDestroyed());
+    EXPECT_EQ(gCalls.back(), "p:destroy");
+
+    auto* d = World::get().create("D");
+    Ref<SceneObject> rd(d);
+    World::get().destroy(d, 0.5f);
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_TRUE(rd);
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_FALSE(rd);
+}
+
+TEST_F(SceneGraph, PathsWithRepeatedNamesAndTags) {
+    auto* root = World::get().create("Canvas");
+    root->addChild("Cell");
+    auto* second = root->addChild("Cell");
+    second->addChild("Text")->tag = "label";
+    EXPECT_EQ(second->path(), "Canvas/Cell#1");
+    EXPECT_EQ(World::get().findPath("Canvas/Cell#1/Text"), second->child(0));
+    EXPECT_EQ(World::get().findPath("Canvas/Cell"), root->child(0));
+    EXPECT_EQ(World::get().findWithTag("label"), second->child(0));
+    second->setActive(false);
+    EXPECT_EQ(World::get().findWithTag("label"), nullptr);
+    EXPECT_EQ(World::get().findPath("Canvas/Cell#1/Text", true), nullptr);
+    EXPECT_NE(World::get().findPath("Canvas/Cell#1/Text", false), nullptr);
+}
+
+TEST_F(SceneGraph, InstantiateRemapsReferencesInsideTheCopy) {
+    auto outside = World::get().create("Outside");
+    auto tree = buildTree(nlohmann::json::parse(R"({"name":"T","active":false,"children":[
+        {"name":"Btn","components":[{"type":"Probe","label":"x","target":"Label"}]},
+        {"name":"Label"}]})"), "test");
+    SceneObject* original = World::get().root().adopt(std::move(tree));
+    original->find("Btn")->getComponent<Probe>()->label = "edited";  // templates are edited before instancing
+    SceneObject* copy = instantiate(*original, outside);
+    copy->setActive(true);
+    auto* probe = copy->find("Btn")->getComponent<Probe>();
+    EXPECT_EQ(probe->label, "edited");
+    EXPECT_EQ(probe->target.get(), copy->find("Label"));
+
+    // A reference leaving the template keeps pointing at the same object.
+    original->find("Btn")->getComponent<Probe>()->target.reset(outside);
+    SceneObject* copy2 = instantiate(*original, nullptr);
+    EXPECT_EQ(copy2->find("Btn")->getComponent<Probe>()->target.get(), outside);
+}
+
+TEST_F(SceneGraph, MalformedTemplateNamesTheField) {
+    const char* cases[][2] = {
+        {R"({"components":[{"type":"Nope"}]})", "components[0].type"},
+        {R"({"children":[{"rect":{"pos":[1]}}]})", "children[0].rect.pos"},
+        {R"({"components":[{"type":"Probe","label":3}]})", "components[0].label"},
+        {R"({"name":5})", "name"},
+    };
+    for (auto& c : cases) {
+        try {
+            buildTree(nlohmann::json::parse(c[0]), "~PREFABS/X.json");
+            ADD_FAILURE() << c[0];
+        } catch (const TemplateError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("~PREFABS/X.json"), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c[1]), std::string::npos) << msg;
+        }
+    }
+}
+
+namespace {
+Task counting(int* counter, int n) {
+    for (int i = 0; i < n; ++i) {
+        ++*counter;
+        co_yield i;
+    }
+}
+Task waiter(std::vector<std::string>* out) {
+    out->push_back("begin");
+    co_await WaitSeconds(0.105);
+    out->push_back("after-seconds");
+    int c = 0;
+    co_await counting(&c, 3);
+    out->push_back("child-done:" + std::to_string(c));
+    co_await EndOfFrame{};
+    out->push_back("end-of-frame");
+}
+}  // namespace
+
+using Tasks = SceneFixture;
+
+TEST_F(Tasks, WaitsChildrenAndYieldedValues) {
+    auto* o = World::get().create("O");
+    auto* p = o->addComponent<Probe>();
+    std::vector<std::string> seen;
+    auto h = p->startTask(waiter(&seen), "waiter");
+    EXPECT_EQ(seen, std::vector<std::string>{"begin"});
+    for (int i = 0; i < 6; ++i) frame();  // 0.105 s: the 7th frame
+    EXPECT_EQ(seen.size(), 1u);
+    frame();
+    EXPECT_EQ(seen.back(), "after-seconds");
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(seen.back(), "end-of-frame");
+    EXPECT_TRUE(h.done());
+
+    int n = 0;
+    auto g = p->startTask(counting(&n, 5));
+    frame();
+    frame();
+    ASSERT_NE(g.last<int>(), nullptr);
+    EXPECT_EQ(*g.last<int>(), 2);
+}
+
+TEST_F(Tasks, StopWithTheirObject) {
+    auto* o = World::get().create("O");
+    auto* p = o->addComponent<Probe>();
+    int n = 0;
+    auto h = p->startTask(counting(&n, 100));
+    frame();
+    o->setActive(false);
+    int at = n;
+    frame();
+    EXPECT_EQ(n, at);
+    EXPECT_TRUE(h.done());
+    o->setActive(true);
+    auto h2 = p->startTask(counting(&n, 100));
+    World::get().destroy(o);
+    frame();
+    frame();
+    EXPECT_TRUE(h2.done());
+}
+
+TEST_F(Tasks, ExceptionIsLoggedWithTheTaskName) {
+    log::setQuiet(true);
+    log::setCapture(true);
+    auto* o = World::get().create("O");
+    auto* p = o->addComponent<Probe>();
+    auto thrower = []() -> Task {
+        co_await NextFrame{};
+        throw std::runtime_error("boom");
+    };
+    auto h = p->startTask(thrower(), "exploder");
+    frame();
+    EXPECT_TRUE(h.done());
+    EXPECT_TRUE(log::captured("Task 'exploder' failed: boom"));
+    log::setCapture(false);
+    log::setQuiet(false);
+}
+
+TEST_F(SceneGraph, AsyncSceneLoadCompletesOnALaterFrame) {
+    int built = 0;
+    scenes::setBuilder([&](int index) {
+        World::get().create("Scene" + std::to_string(index));
+        ++built;
+        return true;
+    });
+    auto* keep = World::get().create("Keeper");
+    keep->surviveSceneLoad = true;
+    World::get().create("Old");
+    bool done = false;
+    Time::advance(1.f / 60.f);  // asked for during a frame...
+    auto op = scenes::loadAsync(1, [&] { done = true; });
+    World::get().runDeferred();
+    EXPECT_FALSE(op->isDone);  // ...it completes at the end of a later one
+    frame();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(scenes::activeIndex(), 1);
+    EXPECT_NE(World::get().findPath("Keeper"), nullptr);
+    EXPECT_EQ(World::get().findPath("Old"), nullptr);
+    EXPECT_NE(World::get().findPath("Scene1"), nullptr);
+    scenes::setBuilder({});
+}
