@@ -1,0 +1,189 @@
+#include "engine/resources/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/io/Files.h"
+#include "engine/render/Png.h"
+#include "engine/render/Sprite.h"
+#include "engine/resources/Template.h"
+
+namespace fs = std::filesystem;
+
+namespace eng::resources {
+namespace {
+std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> gJson;
+std::map<std::string, std::shared_ptr<Texture>, std::less<>> gTextures;
+std::map<std::string, std::shared_ptr<Sprite>, std::less<>> gSprites;
+std::set<std::string, std::less<>> gMissingLogged;
+
+std::optional<std::string> readWhole(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+SpriteBorder borderFor(std::string_view path) {
+    auto slash = path.rfind('/');
+    std::string dir = slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+    std::string leaf(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    auto meta = json(dir.empty() ? "sprites" : dir + "/sprites");
+    if (!meta || !meta->is_object()) return {};
+    auto it = meta->find(leaf);
+    if (it == meta->end()) it = meta->find(std::string(path));
+    if (it == meta->end() || !it->is_object()) return {};
+    auto b = it->find("border");
+    if (b == it->end() || !b->is_array() || b->size() != 4) return {};
+    for (auto& v : *b)
+        if (!v.is_number()) return {};
+    return {(*b)[0].get<float>(), (*b)[1].get<float>(), (*b)[2].get<float>(), (*b)[3].get<float>()};
+}
+}  // namespace
+
+void setAssetsDir(std::string dir) {
+    files::setAssetsPath(std::move(dir));
+    clearCache();
+}
+std::string assetsDir() { return files::assetsPath(); }
+std::string resourcesDir() { return files::resourcesRoot(); }
+std::string streamingAssetsDir() { return files::streamingAssetsRoot(); }
+std::string scenesDir() { return files::join(files::assetsPath(), "Scenes"); }
+
+bool isSafeResourcePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+    if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        std::string_view seg = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (seg.empty() || seg == "." || seg == "..") return false;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> findFile(std::string_view path, std::initializer_list<const char*> extensions) {
+    if (!isSafeResourcePath(path)) return std::nullopt;
+    for (const char* ext : extensions) {
+        std::string f = resourcesDir() + "/" + std::string(path) + ext;
+        std::error_code ec;
+        if (fs::is_regular_file(f, ec)) return f;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> text(std::string_view path, const char* extension) {
+    auto f = findFile(path, {extension});
+    if (!f) return std::nullopt;
+    return readWhole(*f);
+}
+
+std::shared_ptr<const nlohmann::json> json(std::string_view path) {
+    if (auto it = gJson.find(path); it != gJson.end()) return it->second;
+    std::shared_ptr<const nlohmann::json> parsed;
+    if (auto t = text(path)) {
+        try {
+            parsed = std::make_shared<const nlohmann::json>(nlohmann::json::parse(*t));
+        } catch (const nlohmann::json::parse_error& e) {
+            log::error(std::string(path) + ".json: not valid JSON (" + e.what() + ")");
+        }
+    }
+    gJson.emplace(std::string(path), parsed);
+    return parsed;
+}
+
+std::unique_ptr<SceneObject> loadTree(std::string_view path, std::string* error) {
+    auto j = json(path);
+    if (!j) {
+        if (error) error->clear();
+        if (text(path) && error) *error = std::string(path) + ".json: not valid JSON";
+        return nullptr;
+    }
+    try {
+        return buildTree(*j, std::string(path) + ".json");
+    } catch (const TemplateError& e) {
+        log::error(e.what());
+        if (error) *error = e.what();
+        return nullptr;
+    }
+}
+
+std::shared_ptr<Texture> texture(std::string_view path) {
+    if (auto it = gTextures.find(path); it != gTextures.end()) return it->second;
+    std::shared_ptr<Texture> tex;
+    if (auto f = findFile(path, {".png"})) {
+        std::string err;
+        tex = loadPngFile(*f, &err);
+        if (!tex) log::error(*f + ": " + err);
+        else tex->setName(std::string(path));
+    } else if (gMissingLogged.insert(std::string(path)).second) {
+        log::warning("No picture at resource path \"" + std::string(path) + "\"");
+    }
+    if (tex) gTextures.emplace(std::string(path), tex);
+    return tex;
+}
+
+std::shared_ptr<Sprite> sprite(std::string_view path) {
+    if (auto it = gSprites.find(path); it != gSprites.end()) return it->second;
+    auto tex = texture(path);
+    if (!tex) return nullptr;
+    auto sp = Sprite::create(tex, Rect{0, 0, float(tex->width()), float(tex->height())}, {0.5f, 0.5f}, borderFor(path),
+                             std::string(path));
+    gSprites.emplace(std::string(path), sp);
+    return sp;
+}
+
+bool buildScene(int index) {
+    std::string file = scenesDir() + "/scene" + std::to_string(index) + ".json";
+    auto t = readWhole(file);
+    if (!t) {
+        log::error("Scene file missing: " + file);
+        return false;
+    }
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(*t);
+    } catch (const nlohmann::json::parse_error& e) {
+        log::error(file + ": not valid JSON (" + e.what() + ")");
+        return false;
+    }
+    auto objects = j.find("objects");
+    if (objects == j.end() || !objects->is_array()) {
+        log::error(file + ": expected {\"objects\": [...]}");
+        return false;
+    }
+    // Build everything first so a malformed scene leaves the world untouched; then attach in order.
+    std::vector<std::unique_ptr<SceneObject>> built;
+    try {
+        for (size_t i = 0; i < objects->size(); ++i)
+            built.push_back(buildTree((*objects)[i], file + ": objects[" + std::to_string(i) + "]"));
+    } catch (const TemplateError& e) {
+        log::error(e.what());
+        return false;
+    }
+    for (auto& o : built) World::get().root().adopt(std::move(o));
+    return true;
+}
+
+void install() {
+    scenes::setBuilder(buildScene);
+    setSpriteHooks({[](const std::string& name) { return sprite(name); },
+                    [](const Sprite& s) { return s.name(); }});
+}
+
+void clearCache() {
+    gJson.clear();
+    gTextures.clear();
+    gSprites.clear();
+    gMissingLogged.clear();
+}
+
+}  // namespace eng::resources
