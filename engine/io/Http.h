@@ -1,0 +1,127 @@
+// HTTP requests on libcurl's multi interface, advanced once per frame by the main loop. Main thread.
+//
+//   auto req = eng::HttpClient::instance().get(url, {.headers = {{"content-type", "application/json"}}});
+//   co_await eng::WaitUntil([req] { return req->isDone(); });
+//   if (req->isNetworkError() || req->isHttpError()) ...; else use(req->text());
+//
+// Requests are issued at once; curl opens at most `kMaxConnectionsPerHost` connections to one host
+// and queues the rest (weak servers drop bursts of simultaneous connections). http, https and file://
+// URLs are served; redirects are followed to http and https only, so a server cannot point a request
+// at a local file. Certificates and host names are verified. Every request has a connect timeout, a
+// whole-transfer timeout and a cap on the response size (counted after content decoding).
+//
+// The client keeps a request alive until it finishes, so a caller may drop its pointer early.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+class Texture;
+struct HttpCallbacks;
+
+struct HttpOptions {
+    std::vector<std::pair<std::string, std::string>> headers;  // request headers, sent as given
+    long connectTimeoutMs = 10'000;
+    long timeoutMs = 30'000;                  // the whole transfer, connection included
+    size_t maxResponseBytes = size_t{64} << 20;  // a larger answer fails as a network error
+};
+
+class HttpRequest {
+public:
+    enum class Method { Get, Head };
+
+    const std::string& url() const { return url_; }
+    Method method() const { return method_; }
+
+    // Finished: answered, failed or aborted. The fields below are final once this is true.
+    bool isDone() const { return done_; }
+    // No usable answer: bad URL, refused or dropped connection, name not found, certificate refused,
+    // timeout, answer over the size cap, unreadable file, aborted.
+    bool isNetworkError() const { return networkError_; }
+    // The server answered with a status of 400 or more (the body is still kept).
+    bool isHttpError() const { return done_ && !networkError_ && responseCode_ >= 400; }
+    bool succeeded() const { return done_ && !networkError_ && responseCode_ < 400; }
+    // HTTP status of the last response (0 for file:// and when nothing was answered).
+    long responseCode() const { return responseCode_; }
+    // What went wrong, for logs ("" when nothing did; "HTTP 404" for an HTTP error).
+    const std::string& error() const { return error_; }
+
+    // The response body as bytes or text (UTF-8 as sent). Empty for HEAD.
+    const std::vector<uint8_t>& data() const { return data_; }
+    std::string text() const { return std::string(data_.begin(), data_.end()); }
+    size_t downloadedBytes() const { return data_.size(); }
+    // The last response's header `name` (case-insensitive); "" when absent.
+    std::string responseHeader(std::string_view name) const;
+
+    // Decodes the body as a picture (PNG, or another format the decoder knows). nullptr with the
+    // reason in `error` when the request failed or the bytes are not a picture.
+    std::shared_ptr<Texture> texture(std::string* error = nullptr) const;
+
+    // Stops the transfer; the request finishes at once as a network error "aborted".
+    void abort();
+
+private:
+    friend class HttpClient;
+    friend struct HttpCallbacks;
+    std::string url_;
+    Method method_ = Method::Get;
+    bool done_ = false;
+    bool networkError_ = false;
+    bool capExceeded_ = false;
+    long responseCode_ = 0;
+    size_t cap_ = 0;
+    std::string error_;
+    std::vector<uint8_t> data_;
+    std::vector<std::pair<std::string, std::string>> headers_;
+    void* easy_ = nullptr;        // the curl handle while running
+    void* headerList_ = nullptr;  // the request headers curl reads while running
+    char curlError_[256] = {};    // curl's detailed message (CURL_ERROR_SIZE)
+};
+
+class HttpClient {
+public:
+    static constexpr int kMaxConnectionsPerHost = 6;
+
+    static HttpClient& instance();
+
+    // GET, keeping the body (text or bytes alike).
+    std::shared_ptr<HttpRequest> get(std::string url, const HttpOptions& options = {});
+    // GET meant for a picture; read it with `texture()` when done.
+    std::shared_ptr<HttpRequest> getTexture(std::string url, const HttpOptions& options = {}) {
+        return get(std::move(url), options);
+    }
+    // HEAD: status and headers only.
+    std::shared_ptr<HttpRequest> head(std::string url, const HttpOptions& options = {});
+
+    // Advances every transfer without blocking and finishes those that are complete. The main loop
+    // calls it once per frame.
+    void poll();
+    // Waits up to `waitMs` for network activity, then polls (tests and tools that have no frame loop).
+    void pump(int waitMs);
+    // Requests not yet finished.
+    int activeCount() const { return static_cast<int>(active_.size()); }
+    // Aborts every running request (tests and shutdown).
+    void abortAll();
+
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+private:
+    HttpClient();
+    std::shared_ptr<HttpRequest> start(std::string url, HttpRequest::Method method, const HttpOptions& options);
+    void finish(HttpRequest& req, int curlCode);
+    void detach(HttpRequest& req);
+    friend class HttpRequest;
+
+    void* multi_ = nullptr;
+    std::vector<std::shared_ptr<HttpRequest>> active_;
+};
+
+}  // namespace eng
