@@ -1,0 +1,166 @@
+// Draws sprites, textures, rectangles and text over SDL2's renderer.
+//
+// Targets: a window (accelerated with vsync, falling back to SDL's software renderer), or headless:
+// SDL's software renderer into an offscreen surface of a given size, which needs no window and works
+// under SDL_VIDEODRIVER=dummy (SDL need not even be initialised).
+//
+// Coordinates: every destination rectangle is in output (screen) pixels with the origin at the
+// TOP-LEFT and y growing downwards; x, y of a Rect is its top-left corner. Positions and sizes are
+// rounded to whole pixels. Source rectangles are texture pixels, y-up (see Texture.h).
+//
+// A frame: beginFrame(clear) → draw calls in back-to-front order → [capture()] → endFrame().
+//
+// Caching (why drawing stays cheap in the software renderer, where colour/alpha modulation costs 5-6x
+// a plain blit and scaled blits go through SDL's slow generic blitter):
+//  - each Texture gets one GPU texture, keyed by Texture::id() and re-uploaded (only the changed
+//    region when known) when Texture::version() changes;
+//  - in the software renderer, a draw that scales, tints or nine-slices a texture and repeats
+//    unchanged for 3 frames in a row is baked: the scaled, tinted, sliced result is kept as its own
+//    GPU texture and drawn 1:1 from then on. Draws that change every frame (fades, tweens) are never
+//    baked and use SDL's modulation. Baked entries are bounded (kBakeBudgetBytes, least recently used
+//    go first) and dropped after kKeepFrames unused frames;
+//  - fully opaque pictures drawn without alpha are copied, not blended;
+//  - entries of textures that died are released at the next sweep (every 30 frames).
+// With an accelerated renderer none of that baking happens: the GPU scales and modulates for free.
+//
+// Main thread only. Renderer objects are not copyable.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/Math.h"
+#include "engine/render/Font.h"
+#include "engine/render/Material.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextRenderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace eng {
+
+struct PixelSize {
+    int width = 0, height = 0;
+    constexpr bool operator==(const PixelSize&) const = default;
+};
+
+class Renderer {
+public:
+    enum class Target { Window, Headless };
+
+    // Software renderer into an offscreen `width` x `height` surface. nullptr (reason in `*error`)
+    // when the size is not positive or SDL refuses.
+    static std::unique_ptr<Renderer> createHeadless(int width, int height, std::string* error = nullptr);
+    // Renderer for a window the caller created (and keeps alive longer than the renderer): accelerated
+    // with vsync, else software.
+    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window, std::string* error = nullptr);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    Target target() const { return target_; }
+    bool isSoftware() const { return software_; }
+    // The drawable size in pixels (in a high-DPI window, larger than the window's size in points).
+    PixelSize outputSize() const;
+
+    // Starts a frame filled with `clear` (the fill is skipped when the first draw covers the whole
+    // output opaquely). Clears the clip.
+    void beginFrame(Color clear);
+
+    // The sprite's rectangle stretched over `dst`, colour and alpha multiplied by `tint`. With a
+    // border and no material it is nine-sliced: corners keep their size times `borderScale` (screen
+    // pixels per texture pixel; the UI passes its canvas scale). With `material`, the material's
+    // output is drawn instead of the sprite's pixels (borders are not used then). `preserveAspect`
+    // fits the sprite's aspect ratio inside `dst`, centred.
+    void drawSprite(const Sprite& sprite, const Rect& dst, Color tint = Color::white(),
+                    const Material* material = nullptr, bool preserveAspect = false, float borderScale = 1.f);
+    // The whole texture, or its `src` region (texture pixels, y-up), stretched over `dst`.
+    void drawTexture(const Texture& texture, const Rect& dst, Color tint = Color::white(),
+                     ScaleFilter filter = ScaleFilter::Bilinear);
+    void drawTexture(const Texture& texture, const PixelRect& src, const Rect& dst, Color tint = Color::white(),
+                     ScaleFilter filter = ScaleFilter::Bilinear);
+    // A rectangle of one colour, blended when its alpha is below 1.
+    void fillRect(const Rect& dst, Color color);
+    // `text` (UTF-8) laid out in `box` as `style` says; see TextRenderer.
+    void drawText(std::string_view text, const TextStyle& style, const Rect& box);
+
+    // Limits drawing to `clip` (screen pixels) until changed; std::nullopt draws everywhere.
+    void setClip(std::optional<Rect> clip);
+    std::optional<Rect> clip() const { return clip_; }
+
+    // Ends the frame: presents it in a window; headless, completes the drawing. Then housekeeping.
+    void endFrame();
+
+    // The pixels drawn so far this frame, as a texture of outputSize() (y-up like every texture, so
+    // encodePng writes it the right way up). In a window, call it before endFrame().
+    std::shared_ptr<Texture> capture();
+
+    // Layout and label cache used by drawText (for measuring).
+    TextRenderer& text() { return text_; }
+
+    // Counters of the last completed frame, for tests and benchmarks.
+    struct Stats {
+        int draws = 0;          // sprite, texture and text draws that reached SDL
+        int bakedDraws = 0;     // drawn 1:1 from a baked entry
+        int modulatedDraws = 0; // drawn with SDL colour/alpha modulation
+        int bakes = 0;          // baked entries made
+        int uploads = 0;        // textures (re)uploaded
+        int gpuTextures = 0;    // live GPU textures of Texture objects
+        int bakedEntries = 0;
+        size_t bakedBytes = 0;
+    };
+    const Stats& stats() const { return lastStats_; }
+    // Baking is on by default in the software renderer; off compares the plain path.
+    void setBaking(bool on) { bakingAllowed_ = on; }
+    // Drops every cached GPU texture (they are rebuilt on use).
+    void releaseCaches();
+
+    static constexpr size_t kBakeBudgetBytes = size_t{96} << 20;
+    static constexpr int kKeepFrames = 600;
+
+private:
+    struct Upload;
+    struct BakeKey;
+    struct BakeKeyHash {
+        size_t operator()(const BakeKey& k) const;
+    };
+    struct Baked;
+    struct Candidate;
+    struct Draw;
+
+    Renderer();
+    bool init(std::string* error);
+    Upload* upload(const Texture& texture);
+    void drawPrepared(const Draw& draw);
+    bool drawBaked(const Draw& draw);
+    void drawDirect(const Draw& draw);
+    void flushClear(bool coveredOpaque);
+    bool visible(const Rect& dst) const;
+    void sweep();
+
+    Target target_ = Target::Headless;
+    bool software_ = true;
+    bool bakingAllowed_ = true;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::optional<Rect> clip_;
+    bool clearPending_ = false;
+    Color clearColor_;
+    uint64_t frame_ = 1;
+    Stats stats_, lastStats_;
+    std::unordered_map<uint64_t, std::unique_ptr<Upload>> uploads_;
+    std::unique_ptr<std::unordered_map<BakeKey, Baked, BakeKeyHash>> baked_;
+    std::unique_ptr<std::unordered_map<BakeKey, Candidate, BakeKeyHash>> candidates_;
+    size_t bakedBytes_ = 0;
+    TextRenderer text_;
+};
+
+}  // namespace eng

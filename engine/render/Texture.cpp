@@ -1,0 +1,309 @@
+#include "engine/render/Texture.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+std::atomic<uint64_t> g_nextTextureId{1};
+
+int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Area average of `src` into `dstW` x `dstH`, each result pixel averaging the whole source pixels whose
+// index range it covers. Colours are weighted by alpha so transparent pixels add no colour.
+void boxReduce(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH) {
+    std::vector<int> x0(dstW + 1);
+    for (int i = 0; i <= dstW; ++i) x0[i] = static_cast<int>(static_cast<int64_t>(i) * srcW / dstW);
+    for (int y = 0; y < dstH; ++y) {
+        int ya = static_cast<int>(static_cast<int64_t>(y) * srcH / dstH);
+        int yb = std::max(ya + 1, static_cast<int>(static_cast<int64_t>(y + 1) * srcH / dstH));
+        uint8_t* out = dst + static_cast<size_t>(y) * dstW * 4;
+        for (int x = 0; x < dstW; ++x) {
+            int xa = x0[x], xb = std::max(xa + 1, x0[x + 1]);
+            uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
+            for (int sy = ya; sy < yb; ++sy) {
+                const uint8_t* p = src + sy * srcStride + static_cast<size_t>(xa) * 4;
+                for (int sx = xa; sx < xb; ++sx, p += 4) {
+                    r += p[0] * p[3];
+                    g += p[1] * p[3];
+                    b += p[2] * p[3];
+                    a += p[3];
+                    ++n;
+                }
+            }
+            if (a == 0) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+            } else {
+                out[0] = static_cast<uint8_t>((r + a / 2) / a);
+                out[1] = static_cast<uint8_t>((g + a / 2) / a);
+                out[2] = static_cast<uint8_t>((b + a / 2) / a);
+                out[3] = static_cast<uint8_t>((a + n / 2) / n);
+            }
+            out += 4;
+        }
+    }
+}
+
+void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH) {
+    struct Tap {
+        int i0, i1;
+        float f;
+    };
+    auto taps = [](int srcN, int dstN) {
+        std::vector<Tap> t(dstN);
+        float scale = static_cast<float>(srcN) / static_cast<float>(dstN);
+        for (int i = 0; i < dstN; ++i) {
+            float s = std::clamp((i + 0.5f) * scale - 0.5f, 0.f, static_cast<float>(srcN - 1));
+            int i0 = static_cast<int>(s);
+            t[i] = {i0, std::min(i0 + 1, srcN - 1), s - static_cast<float>(i0)};
+        }
+        return t;
+    };
+    const std::vector<Tap> tx = taps(srcW, dstW), ty = taps(srcH, dstH);
+    for (int y = 0; y < dstH; ++y) {
+        const uint8_t* row0 = src + ty[y].i0 * srcStride;
+        const uint8_t* row1 = src + ty[y].i1 * srcStride;
+        const float fy = ty[y].f;
+        uint8_t* out = dst + static_cast<size_t>(y) * dstW * 4;
+        for (int x = 0; x < dstW; ++x, out += 4) {
+            const uint8_t* p[4] = {row0 + tx[x].i0 * 4, row0 + tx[x].i1 * 4, row1 + tx[x].i0 * 4,
+                                   row1 + tx[x].i1 * 4};
+            const float fx = tx[x].f;
+            const float w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int k = 0; k < 4; ++k) {
+                float wa = w[k] * p[k][3];
+                r += p[k][0] * wa;
+                g += p[k][1] * wa;
+                b += p[k][2] * wa;
+                a += wa;
+            }
+            if (a <= 0.f) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            float inv = 1.f / a;
+            out[0] = static_cast<uint8_t>(std::min(255.f, r * inv + 0.5f));
+            out[1] = static_cast<uint8_t>(std::min(255.f, g * inv + 0.5f));
+            out[2] = static_cast<uint8_t>(std::min(255.f, b * inv + 0.5f));
+            out[3] = static_cast<uint8_t>(std::min(255.f, a + 0.5f));
+        }
+    }
+}
+
+}  // namespace
+
+PixelRect PixelRect::united(const PixelRect& o) const {
+    if (o.empty()) return *this;
+    if (empty()) return o;
+    int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    int x1 = std::max(x + w, o.x + o.w), y1 = std::max(y + h, o.y + o.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect PixelRect::intersected(const PixelRect& o) const {
+    int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
+                  ScaleFilter filter) {
+    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
+    if (srcW == dstW && srcH == dstH) {
+        for (int y = 0; y < dstH; ++y)
+            std::memcpy(dst + static_cast<size_t>(y) * dstW * 4, src + y * srcStride, static_cast<size_t>(dstW) * 4);
+        return;
+    }
+    if (filter == ScaleFilter::Nearest) {
+        std::vector<int> sx(dstW);
+        for (int x = 0; x < dstW; ++x)
+            sx[x] = clampInt(static_cast<int>((static_cast<int64_t>(2 * x + 1) * srcW) / (2 * dstW)), 0, srcW - 1);
+        for (int y = 0; y < dstH; ++y) {
+            int sy = clampInt(static_cast<int>((static_cast<int64_t>(2 * y + 1) * srcH) / (2 * dstH)), 0, srcH - 1);
+            const uint32_t* in = reinterpret_cast<const uint32_t*>(src + sy * srcStride);
+            uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstW * 4);
+            for (int x = 0; x < dstW; ++x) out[x] = in[sx[x]];
+        }
+        return;
+    }
+    // Shrinking by more than 2x: average boxes down to twice the target first.
+    int midW = srcW > 2 * dstW ? 2 * dstW : srcW;
+    int midH = srcH > 2 * dstH ? 2 * dstH : srcH;
+    if (midW != srcW || midH != srcH) {
+        std::vector<uint8_t> mid(static_cast<size_t>(midW) * midH * 4);
+        boxReduce(src, srcW, srcH, srcStride, mid.data(), midW, midH);
+        bilinear(mid.data(), midW, midH, static_cast<size_t>(midW) * 4, dst, dstW, dstH);
+        return;
+    }
+    bilinear(src, srcW, srcH, srcStride, dst, dstW, dstH);
+}
+
+Texture::Texture(int width, int height, std::string name)
+    : id_(g_nextTextureId.fetch_add(1, std::memory_order_relaxed)),
+      width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      name_(std::move(name)),
+      pixels_(static_cast<size_t>(width_) * height_ * 4, 0) {}
+
+std::shared_ptr<Texture> Texture::create(int width, int height, std::string name) {
+    return std::make_shared<Texture>(width, height, std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::clone() const {
+    auto t = create(width_, height_, name_);
+    t->pixels_ = pixels_;
+    return t;
+}
+
+void Texture::touch(const PixelRect& r) { pending_ = pending_.united(r.intersected(bounds())); }
+
+Color Texture::getPixel(int x, int y) const { return getPixel32(x, y).toColor(); }
+
+void Texture::setPixel(int x, int y, const Color& c) { setPixel32(x, y, Rgba8::from(c)); }
+
+Rgba8 Texture::getPixel32(int x, int y) const {
+    if (empty()) return {};
+    x = clampInt(x, 0, width_ - 1);
+    y = clampInt(y, 0, height_ - 1);
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void Texture::setPixel32(int x, int y, Rgba8 c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+    touch({x, y, 1, 1});
+}
+
+std::vector<Color> Texture::getPixels() const { return getPixels(0, 0, width_, height_); }
+
+std::vector<Rgba8> Texture::getPixels32() const {
+    std::vector<Rgba8> out(static_cast<size_t>(width_) * height_);
+    if (!out.empty()) std::memcpy(out.data(), pixels_.data(), pixels_.size());
+    return out;
+}
+
+void Texture::setPixels(std::span<const Color> pixels) {
+    if (pixels.size() != static_cast<size_t>(width_) * height_) {
+        log::error("Texture '" + name_ + "': setPixels got " + std::to_string(pixels.size()) + " pixels for " +
+                   std::to_string(width_) + "x" + std::to_string(height_));
+        return;
+    }
+    setPixels(0, 0, width_, height_, pixels);
+}
+
+void Texture::setPixels32(std::span<const Rgba8> pixels) {
+    if (pixels.size() != static_cast<size_t>(width_) * height_) {
+        log::error("Texture '" + name_ + "': setPixels32 got " + std::to_string(pixels.size()) + " pixels for " +
+                   std::to_string(width_) + "x" + std::to_string(height_));
+        return;
+    }
+    if (!pixels.empty()) std::memcpy(pixels_.data(), pixels.data(), pixels_.size());
+    touch(bounds());
+}
+
+std::vector<Color> Texture::getPixels(int x, int y, int w, int h) const {
+    w = std::max(0, w);
+    h = std::max(0, h);
+    std::vector<Color> out(static_cast<size_t>(w) * h, Color::clear());
+    PixelRect inside = PixelRect{x, y, w, h}.intersected(bounds());
+    for (int yy = inside.y; yy < inside.y + inside.h; ++yy) {
+        const uint8_t* p = &pixels_[(static_cast<size_t>(yy) * width_ + inside.x) * 4];
+        Color* o = &out[static_cast<size_t>(yy - y) * w + (inside.x - x)];
+        for (int xx = 0; xx < inside.w; ++xx, p += 4) o[xx] = Color::bytes(p[0], p[1], p[2], p[3]);
+    }
+    return out;
+}
+
+void Texture::setPixels(int x, int y, int w, int h, std::span<const Color> pixels) {
+    if (w <= 0 || h <= 0) return;
+    if (pixels.size() != static_cast<size_t>(w) * h) {
+        log::error("Texture '" + name_ + "': setPixels block of " + std::to_string(w) + "x" + std::to_string(h) +
+                   " got " + std::to_string(pixels.size()) + " pixels");
+        return;
+    }
+    PixelRect inside = PixelRect{x, y, w, h}.intersected(bounds());
+    for (int yy = inside.y; yy < inside.y + inside.h; ++yy) {
+        uint8_t* p = &pixels_[(static_cast<size_t>(yy) * width_ + inside.x) * 4];
+        const Color* in = &pixels[static_cast<size_t>(yy - y) * w + (inside.x - x)];
+        for (int xx = 0; xx < inside.w; ++xx, p += 4) {
+            p[0] = Color::toByte(in[xx].r);
+            p[1] = Color::toByte(in[xx].g);
+            p[2] = Color::toByte(in[xx].b);
+            p[3] = Color::toByte(in[xx].a);
+        }
+    }
+    touch(inside);
+}
+
+void Texture::fill(const Color& c) {
+    Rgba8 v = Rgba8::from(c);
+    uint32_t word;
+    std::memcpy(&word, &v, 4);
+    uint32_t* p = reinterpret_cast<uint32_t*>(pixels_.data());
+    std::fill(p, p + static_cast<size_t>(width_) * height_, word);
+    touch(bounds());
+}
+
+uint8_t* Texture::mutableData() {
+    touch(bounds());
+    return pixels_.data();
+}
+
+uint8_t* Texture::mutableData(const PixelRect& willChange) {
+    touch(willChange);
+    return pixels_.data();
+}
+
+void Texture::resize(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+    // A size change invalidates every region anyone remembered.
+    pending_ = bounds();
+    lastApplied_ = {};
+    ++version_;
+}
+
+void Texture::apply() {
+    lastApplied_ = pending_.empty() ? bounds() : pending_;
+    pending_ = {};
+    ++version_;
+}
+
+PixelRect Texture::changedSince(uint64_t seen) const {
+    if (seen == version_) return {};
+    if (seen + 1 == version_ && !lastApplied_.empty()) return lastApplied_;
+    return bounds();
+}
+
+std::shared_ptr<Texture> Texture::scaledCopy(int width, int height, ScaleFilter filter) const {
+    return scaledCopy(bounds(), width, height, filter);
+}
+
+std::shared_ptr<Texture> Texture::scaledCopy(const PixelRect& region, int width, int height,
+                                             ScaleFilter filter) const {
+    auto out = create(width, height, name_);
+    PixelRect r = region.intersected(bounds());
+    if (r.empty() || out->empty()) return out;
+    resampleRgba(&pixels_[(static_cast<size_t>(r.y) * width_ + r.x) * 4], r.w, r.h, static_cast<size_t>(width_) * 4,
+                 out->pixels_.data(), out->width_, out->height_, filter);
+    return out;
+}
+
+std::shared_ptr<Texture> Texture::copyRegion(const PixelRect& region) const {
+    PixelRect r = region.intersected(bounds());
+    return scaledCopy(r, r.w, r.h, ScaleFilter::Nearest);
+}
+
+}  // namespace eng
