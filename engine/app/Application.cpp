@@ -1,0 +1,265 @@
+#include "engine/app/Application.h"
+
+#include <SDL.h>
+
+#include "engine/app/UiHooks.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Random.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/io/Files.h"
+#include "engine/io/Http.h"
+#include "engine/io/Prefs.h"
+#include "engine/render/Png.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/Resources.h"
+#include "engine/services/Ads.h"
+
+namespace eng {
+
+Application& Application::get() {
+    static Application a;
+    return a;
+}
+
+bool Application::init(const app::Options& options, std::string& error) {
+    options_ = options;
+    app::setExtraOptions(options.extra);
+    if (!options.dataDir.empty()) files::setPersistentDataPath(options.dataDir);
+#ifdef LEXIPIC_BUNDLED_ASSETS
+    if (options.assetsDir.empty() && files::isDirectory(LEXIPIC_BUNDLED_ASSETS)) resources::setAssetsDir(LEXIPIC_BUNDLED_ASSETS);
+#endif
+    if (!options.assetsDir.empty()) {
+        if (!files::isDirectory(options.assetsDir)) {
+            error = "no assets folder at " + options.assetsDir;
+            return false;
+        }
+        resources::setAssetsDir(options.assetsDir);
+    }
+    Prefs::useFolder(files::persistentDataPath());
+    Random::InitState(options.seed ? *options.seed : static_cast<uint32_t>(SDL_GetPerformanceCounter()));
+    resources::install();
+
+    if (options.headless) {
+        int w = options.width ? options.width : 1080, h = options.height ? options.height : 1920;
+        renderer_ = Renderer::createHeadless(w, h, &error);
+        if (!renderer_) return false;
+        Screen::width = w;
+        Screen::height = h;
+        ui::hooks().useRecordingAudio();
+    } else {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("cannot start the display: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+        int w = options.width ? options.width : 540, h = options.height ? options.height : 960;
+        SDL_Window* win = SDL_CreateWindow("Lexipic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!win) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        window_ = win;
+        renderer_ = Renderer::createForWindow(win, &error);
+        if (!renderer_) return false;
+        auto size = renderer_->outputSize();
+        Screen::width = size.width;
+        Screen::height = size.height;
+        ui::hooks().useDeviceAudio();
+    }
+    Time::reset();
+    lastTicks_ = SDL_GetPerformanceCounter();
+    initialised_ = true;
+    return true;
+}
+
+void Application::pumpEvents() {
+    Input& in = Input::get();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                Platform::requestQuit(0);
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer_) {
+                    auto size = renderer_->outputSize();
+                    Screen::width = size.width;
+                    Screen::height = size.height;
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    notifyPause(true);
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    notifyPause(false);
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: notifyPause(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: notifyPause(false); break;
+            case SDL_APP_TERMINATING: Platform::requestQuit(0); break;
+            case SDL_MOUSEMOTION: in.pointerMove(windowToPixels(e.motion.x, e.motion.y)); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    in.pointerPress(windowToPixels(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    in.pointerRelease(windowToPixels(e.button.x, e.button.y));
+                break;
+            case SDL_FINGERDOWN: in.pointerPress({e.tfinger.x * Screen::width, e.tfinger.y * Screen::height}); break;
+            case SDL_FINGERMOTION: in.pointerMove({e.tfinger.x * Screen::width, e.tfinger.y * Screen::height}); break;
+            case SDL_FINGERUP: in.pointerRelease({e.tfinger.x * Screen::width, e.tfinger.y * Screen::height}); break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                switch (e.key.keysym.sym) {
+                    case SDLK_ESCAPE:
+                    case SDLK_AC_BACK: in.keyPress({Key::Escape}); break;
+                    case SDLK_BACKSPACE: in.keyPress({Key::Backspace}); break;
+                    case SDLK_RETURN: in.keyPress({Key::Return}); break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.keyRelease(Key::Escape);
+                if (e.key.keysym.sym == SDLK_BACKSPACE) in.keyRelease(Key::Backspace);
+                break;
+            case SDL_TEXTINPUT: {
+                // Typed text arrives as UTF-8; each code point is one letter key.
+                const unsigned char* s = reinterpret_cast<const unsigned char*>(e.text.text);
+                while (*s) {
+                    int len = *s < 0x80 ? 1 : (*s >> 5) == 6 ? 2 : (*s >> 4) == 14 ? 3 : 4;
+                    char32_t cp = len == 1 ? *s : *s & (0x7F >> len);
+                    for (int k = 1; k < len && s[k]; ++k) cp = (cp << 6) | (s[k] & 0x3F);
+                    if (cp == U' ') in.keyPress({Key::Space, cp});
+                    else in.keyPress({Key::Letter, cp});
+                    s += len;
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+Vec2 Application::windowToPixels(int x, int y) const {
+    // Mouse events come in window points; the output may have more pixels on high-DPI screens.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
+    if (ww <= 0 || wh <= 0) return {float(x), float(y)};
+    return {x * float(Screen::width) / ww, y * float(Screen::height) / wh};
+}
+
+void Application::notifyPause(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    World::get().notifyPause(paused);
+}
+
+void Application::render() {
+    if (!renderer_) return;
+    renderer_->beginFrame(Color::black());
+    ui::hooks().render(*renderer_);
+}
+
+void Application::frame(bool forceRender) {
+    if (!options_.headless) {
+        pumpEvents();
+        unsigned long long now = SDL_GetPerformanceCounter();
+        double dt = double(now - lastTicks_) / double(SDL_GetPerformanceFrequency());
+        lastTicks_ = now;
+        Time::advance(static_cast<float>(std::min(dt, 0.1)));
+    } else {
+        Time::advance(1.f / 60.f);
+    }
+    files::pollCompleted();
+    HttpClient::instance().poll();
+    Advertisement::poll(Time::unscaledDeltaTime);
+    ui::hooks().processInput();
+
+    World& w = World::get();
+    w.runStarts();
+    w.runUpdates();
+    tasks::resume(tasks::Phase::Frame);
+    ui::hooks().layout();
+    bool draw = !options_.headless || forceRender;
+    if (draw) {
+        render();
+        renderer_->endFrame();
+    }
+    tasks::resume(tasks::Phase::EndOfFrame);
+    Input::get().endFrame();
+    w.runDeferred();
+    if (w.roots().empty() == false) ui::hooks().layout();  // new scene objects get rectangles at once
+}
+
+std::shared_ptr<Texture> Application::capture() {
+    if (!renderer_) return nullptr;
+    ui::hooks().layout();
+    render();
+    auto tex = renderer_->capture();
+    renderer_->endFrame();
+    return tex;
+}
+
+bool Application::saveScreenshot(const std::string& file, std::string& error) {
+    auto tex = capture();
+    if (!tex) {
+        error = "nothing to capture";
+        return false;
+    }
+    auto bytes = encodePng(*tex, 2, &error);
+    if (bytes.empty()) return false;
+    return files::writeAtomic(file, bytes, &error);
+}
+
+SceneObject* Application::raycast(Vec2 p) { return ui::hooks().raycast(p); }
+
+int Application::run() {
+    if (!options_.headless) SDL_StartTextInput();
+    scenes::load(0);
+    World::get().runDeferred();
+    ui::hooks().layout();
+    long long frames = 0;
+    const double frameSeconds = 1.0 / 60.0;
+    while (!Platform::quitRequested()) {
+        if (options_.frames >= 0 && frames >= options_.frames) break;
+        unsigned long long begin = SDL_GetPerformanceCounter();
+        bool last = options_.frames >= 0 && frames + 1 == options_.frames;
+        frame(last && !options_.screenshot.empty());
+        ++frames;
+        if (!options_.headless) {
+            double spent = double(SDL_GetPerformanceCounter() - begin) / double(SDL_GetPerformanceFrequency());
+            if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000));
+        }
+    }
+    int code = Platform::quitRequested() ? Platform::exitCode() : 0;
+    if (!options_.screenshot.empty()) {
+        std::string err;
+        if (!saveScreenshot(options_.screenshot, err)) {
+            log::error("Screenshot " + options_.screenshot + " failed: " + err);
+            if (code == 0) code = 1;
+        }
+    }
+    shutdown();
+    return code;
+}
+
+void Application::shutdown() {
+    if (!initialised_) return;
+    World::get().notifyQuit();
+    files::waitForBackgroundWrites();
+    files::pollCompleted();
+    Prefs::save();
+    World::get().reset();
+    HttpClient::instance().abortAll();
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    window_ = nullptr;
+    initialised_ = false;
+}
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+// The application: window or headless target, the frame loop, platform notifications.
+//
+// One frame (see engine/core/World.h for the order): platform events → input edges → time →
+// io polls (background writes, HTTP, ads callbacks) → UI pointer events → starts → updates →
+// tasks → layout → render → end-of-frame tasks → deferred destroys and scene loads.
+//
+// Real mode: a resizable portrait window (540×960 by default, high-DPI aware) at 60 frames per
+// second. Headless: no display, fixed 1/60 s frames, an offscreen target of --size (1080×1920);
+// drawing is skipped on frames whose pixels nobody reads (layout always runs).
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/app/Options.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Renderer;
+class Texture;
+class SceneObject;
+
+class Application {
+public:
+    static Application& get();
+
+    // Opens the window or the offscreen target, chooses the audio backend, sets the folders and
+    // the seed, installs the resources. Returns false with `error` set when nothing can run.
+    bool init(const app::Options& options, std::string& error);
+    // Loads scene 0 and runs until quit (or --frames). Returns the exit code.
+    int run();
+    // One whole frame. `render`: draw this frame even in headless mode.
+    void frame(bool render = false);
+    // Renders the current state now and returns the pixels (headless or window).
+    std::shared_ptr<Texture> capture();
+    bool saveScreenshot(const std::string& file, std::string& error);
+    // The topmost pointer target at a screen point (pixels, top-left origin).
+    SceneObject* raycast(Vec2 screenPoint);
+    void notifyPause(bool paused);
+    void shutdown();
+
+    bool headless() const { return options_.headless; }
+    bool initialised() const { return initialised_; }
+    const app::Options& options() const { return options_; }
+    Renderer* renderer() { return renderer_.get(); }
+
+private:
+    Application() = default;
+    void pumpEvents();
+    Vec2 windowToPixels(int x, int y) const;
+    void render();
+    app::Options options_;
+    std::unique_ptr<Renderer> renderer_;
+    void* window_ = nullptr;  // SDL_Window*
+    bool initialised_ = false;
+    bool paused_ = false;
+    unsigned long long lastTicks_ = 0;
+};
+
+}  // namespace eng
