@@ -23,6 +23,9 @@ class Graphic : public Component {
 public:
     Color color = Color::white();
     bool raycastTarget = true;
+    // Multiplier on top of `color` set by controls (a button's colour transition); never authored,
+    // so game code that sets `color` and a button that tints the same graphic do not fight.
+    Color stateTint = Color::white();
 
     void reflect(FieldVisitor& f) override {
         Component::reflect(f);
@@ -31,8 +34,16 @@ public:
     }
 
     virtual void draw(Renderer& renderer, const DrawContext& ctx) = 0;
-    // True when a pointer at `screenPoint` (pixels) hits this graphic.
+    // True when a pointer at `screenPoint` (pixels) hits this graphic. The default tests the
+    // object's laid-out screenRect.
     virtual bool hitTest(Vec2 screenPoint) const;
+
+    // `color` times `stateTint`, with the alpha also multiplied by `ctx.alpha`: what to draw with.
+    Color drawColor(const DrawContext& ctx) const {
+        Color c = color * stateTint;
+        c.a *= ctx.alpha;
+        return c;
+    }
 };
 
 }  // namespace eng
