@@ -1,0 +1,148 @@
+// Draws the UI sprites (assets/Resources/UI/*.png) in the pack's palette as SVG, rasterised with
+// rsvg-convert and quantised with pngquant, and writes sprites.json with the nine-slice border of
+// every sprite that stretches ({"name": {"border": [left, bottom, right, top]}}, in pixels) and
+// palette.json (the level colours and the named UI colours).
+//
+// Usage: node scripts/ui.mjs ASSETS_DIR
+import fs from 'node:fs';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const toolDir = path.resolve(here, '..');
+const assets = path.resolve(process.argv[2] ?? path.join(toolDir, '..', '..', 'assets'));
+const outDir = path.join(assets, 'Resources', 'UI');
+const P = JSON.parse(fs.readFileSync(path.join(toolDir, 'data', 'palette.json'), 'utf8'));
+
+// Darkens (amount > 0) or lightens (amount < 0) a #RRGGBB colour by a fraction.
+function shade(hex, amount) {
+  const n = parseInt(hex.slice(1), 16);
+  const ch = [(n >> 16) & 255, (n >> 8) & 255, n & 255].map((c) =>
+    Math.round(amount >= 0 ? c * (1 - amount) : c + (255 - c) * -amount));
+  return `#${ch.map((c) => c.toString(16).padStart(2, '0')).join('').toUpperCase()}`;
+}
+
+const sprites = {};
+function sprite(name, w, h, body, border) {
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}">${body}</svg>`;
+  const png = execFileSync('rsvg-convert', ['-f', 'png'], { input: svg });
+  let small = png;
+  try {
+    small = execFileSync('pngquant', ['--quality=80-98', '--speed', '1', '--strip', '-'], { input: png });
+  } catch (e) {
+    if (e.status !== 99) throw e;
+  }
+  fs.writeFileSync(path.join(outDir, `${name}.png`), small);
+  if (border) sprites[name] = { border };
+}
+
+// A rounded block with a darker lip along its bottom edge (the casual "pressable" look).
+function block(w, h, r, lip, fill, lipFill, extra = '') {
+  return `<rect x="0" y="${lip}" width="${w}" height="${h - lip}" rx="${r}" fill="${lipFill}"/>` +
+    `<rect x="0" y="0" width="${w}" height="${h - lip}" rx="${r}" fill="${fill}"/>${extra}`;
+}
+// Border of a block: the corner radius plus a little, and the lip at the bottom.
+const blockBorder = (r, lip) => [r + 4, r + lip + 4, r + 4, r + 4];
+
+fs.rmSync(outDir, { recursive: true, force: true });
+fs.mkdirSync(outDir, { recursive: true });
+
+// Panels.
+sprite('panel', 128, 128, block(128, 128, 32, 8, P.panel, P.panelShade), blockBorder(32, 8));
+sprite('panel_cream', 128, 128, block(128, 128, 32, 8, P.background, P.panelShade), blockBorder(32, 8));
+sprite('panel_header', 128, 128, block(128, 128, 32, 8, P.primary, shade(P.primary, 0.22)), blockBorder(32, 8));
+sprite('dim', 16, 16, `<rect width="16" height="16" fill="#1E1B2E" fill-opacity="0.6"/>`, [0, 0, 0, 0]);
+
+// Buttons: wide (stretching) and round (icon buttons).
+const buttons = { primary: P.primary, secondary: P.secondary, success: P.success, danger: P.danger, white: P.panel };
+for (const [name, fill] of Object.entries(buttons)) {
+  const lip = name === 'white' ? P.panelShade : shade(fill, 0.25);
+  const gloss = `<rect x="14" y="10" width="164" height="26" rx="13" fill="#FFFFFF" fill-opacity="${name === 'white' ? 0 : 0.18}"/>`;
+  sprite(`button_${name}`, 192, 112, block(192, 112, 36, 12, fill, lip, gloss), blockBorder(36, 12));
+  sprite(`button_round_${name}`, 144, 144,
+    `<circle cx="72" cy="78" r="66" fill="${lip}"/><circle cx="72" cy="68" r="66" fill="${fill}"/>` +
+    `<ellipse cx="72" cy="30" rx="40" ry="14" fill="#FFFFFF" fill-opacity="${name === 'white' ? 0 : 0.18}"/>`);
+}
+
+// Board: letter tile (white, tinted with the level colour by the game), answer cell, frames.
+sprite('tile', 128, 128, block(128, 128, 26, 10, '#FFFFFF', '#CFCFCF'), blockBorder(26, 10));
+sprite('cell', 96, 96, `<rect x="2" y="2" width="92" height="92" rx="18" fill="${P.cell}" stroke="${P.cellEdge}" stroke-width="4"/>` +
+  `<rect x="14" y="80" width="68" height="6" rx="3" fill="${P.cellEdge}"/>`, [24, 24, 24, 24]);
+sprite('cell_filled', 96, 96, `<rect x="2" y="2" width="92" height="92" rx="18" fill="#FFFFFF" stroke="${P.secondary}" stroke-width="4"/>`, [24, 24, 24, 24]);
+sprite('frame', 192, 192, `<rect x="8" y="8" width="176" height="176" rx="36" fill="none" stroke="#FFFFFF" stroke-width="16"/>`, [52, 52, 52, 52]);
+sprite('frame_shadow', 192, 192, `<rect x="8" y="14" width="176" height="170" rx="36" fill="none" stroke="#000000" stroke-opacity="0.18" stroke-width="16"/>` +
+  `<rect x="8" y="8" width="176" height="176" rx="36" fill="none" stroke="#FFFFFF" stroke-width="16"/>`, [52, 52, 52, 52]);
+
+// Progress bar: track and fill (the game slides the fill inside the track).
+sprite('progress_track', 128, 48, `<rect x="0" y="0" width="128" height="48" rx="24" fill="${P.panelShade}"/>` +
+  `<rect x="4" y="4" width="120" height="40" rx="20" fill="${shade(P.panelShade, 0.12)}"/>`, [24, 24, 24, 24]);
+sprite('progress_fill', 128, 48, `<rect x="0" y="0" width="128" height="48" rx="24" fill="${P.success}"/>` +
+  `<rect x="10" y="8" width="108" height="12" rx="6" fill="#FFFFFF" fill-opacity="0.35"/>`, [24, 24, 24, 24]);
+
+// Round switches.
+const switchBody = (on) => `<rect x="0" y="0" width="160" height="88" rx="44" fill="${on ? P.success : P.panelShade}"/>` +
+  `<circle cx="${on ? 116 : 44}" cy="44" r="34" fill="#FFFFFF"/>` +
+  `<circle cx="${on ? 116 : 44}" cy="48" r="34" fill="none" stroke="#000000" stroke-opacity="0.08" stroke-width="4"/>`;
+sprite('switch_on', 160, 88, switchBody(true));
+sprite('switch_off', 160, 88, switchBody(false));
+
+// Coin, star, lock.
+const starPath = (cx, cy, R, r) => {
+  const pts = [];
+  for (let i = 0; i < 10; ++i) {
+    const a = -Math.PI / 2 + (i * Math.PI) / 5;
+    const rad = i % 2 ? r : R;
+    pts.push(`${(cx + rad * Math.cos(a)).toFixed(2)},${(cy + rad * Math.sin(a)).toFixed(2)}`);
+  }
+  return `M${pts.join(' L')} Z`;
+};
+sprite('coin', 128, 128, `<circle cx="64" cy="68" r="58" fill="${P.coinEdge}"/><circle cx="64" cy="62" r="58" fill="${P.coin}"/>` +
+  `<circle cx="64" cy="62" r="44" fill="none" stroke="${P.coinEdge}" stroke-width="6"/>` +
+  `<path d="${starPath(64, 64, 28, 12)}" fill="${P.coinEdge}"/>`);
+sprite('star', 128, 128, `<path d="${starPath(64, 70, 60, 26)}" fill="${shade(P.accent, 0.2)}"/>` +
+  `<path d="${starPath(64, 64, 60, 26)}" fill="${P.accent}" stroke="${shade(P.accent, 0.2)}" stroke-width="4" stroke-linejoin="round"/>`);
+sprite('star_empty', 128, 128, `<path d="${starPath(64, 64, 58, 25)}" fill="${P.panelShade}" stroke="${shade(P.panelShade, 0.2)}" stroke-width="4" stroke-linejoin="round"/>`);
+sprite('lock', 128, 128, `<path d="M38 58 V40 a26 26 0 0 1 52 0 V58" fill="none" stroke="${shade(P.text, -0.35)}" stroke-width="12"/>` +
+  `<rect x="24" y="54" width="80" height="64" rx="14" fill="${P.text}"/>` +
+  `<circle cx="64" cy="80" r="9" fill="${P.panel}"/><rect x="60" y="84" width="8" height="18" rx="4" fill="${P.panel}"/>`);
+
+// Icons: white glyphs on transparency, placed on the round buttons.
+const W = '#FFFFFF';
+const icon = (name, body) => sprite(`icon_${name}`, 96, 96, body);
+icon('music', `<path d="M36 70 V22 L74 14 V62" fill="none" stroke="${W}" stroke-width="8" stroke-linejoin="round"/>` +
+  `<ellipse cx="28" cy="70" rx="12" ry="10" fill="${W}"/><ellipse cx="66" cy="62" rx="12" ry="10" fill="${W}"/>`);
+icon('sound', `<path d="M14 38 H30 L52 18 V78 L30 58 H14 Z" fill="${W}" stroke="${W}" stroke-width="4" stroke-linejoin="round"/>` +
+  `<path d="M62 34 a18 18 0 0 1 0 28 M70 24 a30 30 0 0 1 0 48" fill="none" stroke="${W}" stroke-width="7" stroke-linecap="round"/>`);
+icon('back', `<path d="M58 18 L28 48 L58 78" fill="none" stroke="${W}" stroke-width="12" stroke-linecap="round" stroke-linejoin="round"/>`);
+icon('next', `<path d="M38 18 L68 48 L38 78" fill="none" stroke="${W}" stroke-width="12" stroke-linecap="round" stroke-linejoin="round"/>`);
+icon('menu', `<path d="M20 28 H76 M20 48 H76 M20 68 H76" stroke="${W}" stroke-width="10" stroke-linecap="round"/>`);
+icon('close', `<path d="M26 26 L70 70 M70 26 L26 70" stroke="${W}" stroke-width="12" stroke-linecap="round"/>`);
+icon('play', `<path d="M32 18 L76 48 L32 78 Z" fill="${W}" stroke="${W}" stroke-width="6" stroke-linejoin="round"/>`);
+icon('hint', `<path d="M48 12 a26 26 0 0 1 16 46 V66 H32 V58 a26 26 0 0 1 16 -46 Z" fill="${W}"/>` +
+  `<rect x="34" y="72" width="28" height="7" rx="3.5" fill="${W}"/><rect x="38" y="83" width="20" height="7" rx="3.5" fill="${W}"/>`);
+icon('delete', `<path d="M36 22 H80 a6 6 0 0 1 6 6 V68 a6 6 0 0 1 -6 6 H36 L12 48 Z" fill="${W}"/>` +
+  `<path d="M46 36 L68 58 M68 36 L46 58" stroke="${P.text}" stroke-width="7" stroke-linecap="round"/>`);
+icon('clear', `<path d="M22 28 H74 M40 28 V18 H56 V28" fill="none" stroke="${W}" stroke-width="7" stroke-linecap="round" stroke-linejoin="round"/>` +
+  `<path d="M28 34 H68 L64 82 H32 Z" fill="${W}"/>`);
+icon('info', `<circle cx="48" cy="22" r="8" fill="${W}"/><path d="M48 40 V78" stroke="${W}" stroke-width="12" stroke-linecap="round"/>`);
+icon('share', `<circle cx="70" cy="22" r="11" fill="${W}"/><circle cx="26" cy="48" r="11" fill="${W}"/><circle cx="70" cy="74" r="11" fill="${W}"/>` +
+  `<path d="M70 22 L26 48 L70 74" fill="none" stroke="${W}" stroke-width="7"/>`);
+
+// Mode props: a wooden plank, the aim's crosshair, the scratch-off cover, the tutorial arrow.
+sprite('plank', 128, 128, `<rect x="2" y="2" width="124" height="124" rx="10" fill="#B9773E" stroke="#8A5328" stroke-width="4"/>` +
+  `<path d="M10 34 C40 28 80 40 118 32 M10 70 C44 64 84 76 118 66 M10 102 C40 98 76 108 118 100" fill="none" stroke="#9C6030" stroke-width="4" stroke-linecap="round"/>` +
+  `<circle cx="18" cy="18" r="5" fill="#6E4020"/><circle cx="110" cy="18" r="5" fill="#6E4020"/><circle cx="18" cy="110" r="5" fill="#6E4020"/><circle cx="110" cy="110" r="5" fill="#6E4020"/>`, [16, 16, 16, 16]);
+sprite('crosshair', 128, 128, `<circle cx="64" cy="64" r="40" fill="none" stroke="${P.danger}" stroke-width="8"/>` +
+  `<path d="M64 8 V40 M64 88 V120 M8 64 H40 M88 64 H120" stroke="${P.danger}" stroke-width="8" stroke-linecap="round"/>` +
+  `<circle cx="64" cy="64" r="6" fill="${P.danger}"/>`);
+let dots = '';
+for (let y = 0; y < 8; ++y) for (let x = 0; x < 8; ++x) dots += `<circle cx="${x * 32 + (y % 2 ? 24 : 8)}" cy="${y * 32 + 16}" r="3" fill="#FFFFFF" fill-opacity="0.35"/>`;
+sprite('scratch_cover', 256, 256, `<rect width="256" height="256" fill="#B8B3C7"/>${dots}`);
+sprite('arrow', 96, 128, `<path d="M48 120 L10 72 H32 V8 H64 V72 H86 Z" fill="${P.accent}" stroke="${shade(P.accent, 0.25)}" stroke-width="6" stroke-linejoin="round"/>`);
+
+const sortedSprites = Object.fromEntries(Object.keys(sprites).sort().map((k) => [k, sprites[k]]));
+fs.writeFileSync(path.join(outDir, 'sprites.json'), `${JSON.stringify(sortedSprites, null, 4)}\n`);
+const palette = Object.fromEntries(Object.entries(P).filter(([k]) => !k.startsWith('_')));
+fs.writeFileSync(path.join(outDir, 'palette.json'), `${JSON.stringify(palette, null, 4)}\n`);
+console.log(`ui: ${fs.readdirSync(outDir).filter((f) => f.endsWith('.png')).length} sprites, ${Object.keys(sprites).length} nine-sliced`);
