@@ -11,15 +11,21 @@
 // field is ignored, null keeps the default. A field of the wrong kind throws `JsonError` whose message
 // names the JSON path ("Levels[3].number: expected a number, got string"). Enumerations are numbers.
 // Writing keeps the declaration order of the fields.
+//
+// Field types: bool, integers, floating point, enumerations, std::string, records with fields(),
+// std::vector<T>, std::optional<T> (absent or null reads as empty; empty writes null) and maps from
+// string to T (std::map, std::unordered_map; JSON objects).
 #pragma once
 #include <nlohmann/json.hpp>
 
 #include <concepts>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -39,13 +45,46 @@ struct JsonReader {
     void operator()(const char* name, T& out) {
         auto it = node.find(name);
         if (it == node.end() || it->is_null()) return;
+        // Plain values are read without building their path text; only a failure (re-read through
+        // the full reader, which throws) pays for the message.
+        if constexpr (isLeaf<T>) {
+            if (readLeaf(*it, out)) return;
+        }
         read(*it, out, path.empty() ? std::string(name) : path + "." + name);
+    }
+
+    // Values read without a path of their own: numbers, bools, enumerations, strings.
+    template <class T>
+    static constexpr bool isLeaf = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>;
+
+    // Reads a leaf when `j` has the right kind; false (and `out` untouched) otherwise.
+    template <class T>
+    static bool readLeaf(const Json& j, T& out) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!j.is_boolean()) return false;
+            out = j.get<bool>();
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if (!j.is_string()) return false;
+            out = j.get_ref<const std::string&>();
+        } else if constexpr (std::is_enum_v<T>) {
+            if (!j.is_number_integer()) return false;
+            out = static_cast<T>(j.get<long long>());
+        } else if constexpr (std::is_floating_point_v<T>) {
+            if (!j.is_number()) return false;
+            out = static_cast<T>(j.get<double>());
+        } else if constexpr (std::is_same_v<T, char32_t>) {
+            return false;  // no reader for single characters: the full reader reports it
+        } else {
+            if (!j.is_number_integer()) return false;  // whole floats and errors take the full path
+            out = static_cast<T>(j.get<long long>());
+        }
+        return true;
     }
 
     static const char* kind(const Json& j) { return j.type_name(); }
 
     [[noreturn]] static void fail(const std::string& where, const char* expected, const Json& j) {
-        throw JsonError(where + ": expected " + expected + ", got " + kind(j));
+        throw JsonError((where.empty() ? std::string() : where + ": ") + "expected " + expected + ", got " + kind(j));
     }
 
     static void read(const Json& j, bool& out, const std::string& where) {
@@ -86,8 +125,37 @@ struct JsonReader {
         out.reserve(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             T item{};
+            if constexpr (isLeaf<T>) {
+                if (readLeaf(j[i], item)) {
+                    out.push_back(std::move(item));
+                    continue;
+                }
+            }
             read(j[i], item, where + "[" + std::to_string(i) + "]");
             out.push_back(std::move(item));
+        }
+    }
+    template <class T>
+    static void read(const Json& j, std::optional<T>& out, const std::string& where) {
+        if (j.is_null()) {
+            out.reset();
+            return;
+        }
+        T value{};
+        read(j, value, where);
+        out = std::move(value);
+    }
+    template <class Map>
+        requires(std::is_same_v<typename Map::key_type, std::string> &&
+                 (std::is_same_v<Map, std::map<std::string, typename Map::mapped_type, typename Map::key_compare>> ||
+                  std::is_same_v<Map, std::unordered_map<std::string, typename Map::mapped_type>>))
+    static void read(const Json& j, Map& out, const std::string& where) {
+        if (!j.is_object()) fail(where, "an object", j);
+        out.clear();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            typename Map::mapped_type value{};
+            read(*it, value, where + "." + it.key());
+            out.emplace(it.key(), std::move(value));
         }
     }
     template <class T>
@@ -124,6 +192,20 @@ struct JsonWriter {
         OrderedJson a = OrderedJson::array();
         for (const auto& item : v) a.push_back(write(item));
         return a;
+    }
+    template <class T>
+    static OrderedJson write(const std::optional<T>& v) {
+        return v ? write(*v) : OrderedJson(nullptr);
+    }
+    // Maps are written in their own iteration order (sorted for std::map).
+    template <class Map>
+        requires(std::is_same_v<typename Map::key_type, std::string> &&
+                 (std::is_same_v<Map, std::map<std::string, typename Map::mapped_type, typename Map::key_compare>> ||
+                  std::is_same_v<Map, std::unordered_map<std::string, typename Map::mapped_type>>))
+    static OrderedJson write(const Map& m) {
+        OrderedJson o = OrderedJson::object();
+        for (const auto& [k, v] : m) o[k] = write(v);
+        return o;
     }
     template <class T>
         requires requires(T& t, JsonWriter& w) { t.fields(w); }

@@ -1,0 +1,113 @@
+#include "engine/io/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+namespace {
+
+enum class Mode { Plain = 0, Pixel = 1, Planks = 3 };
+
+struct Level {
+    int number = 0;
+    std::string answer;
+    std::vector<std::string> wrong;
+    Mode mode = Mode::Plain;
+    template <class IO>
+    void fields(IO& io) {
+        io("number", number);
+        io("answer", answer);
+        io("wrong", wrong);
+        io("mode", mode);
+    }
+    bool operator==(const Level&) const = default;
+};
+
+struct Category {
+    std::string name;
+    bool mixed = false;
+    float speed = 1.5f;
+    std::optional<std::vector<int>> planks;
+    std::optional<std::string> mask;
+    std::map<std::string, int> counters;
+    std::unordered_map<std::string, Level> extras;
+    std::vector<Level> Levels;
+    template <class IO>
+    void fields(IO& io) {
+        io("name", name);
+        io("mixed", mixed);
+        io("speed", speed);
+        io("planks", planks);
+        io("mask", mask);
+        io("counters", counters);
+        io("extras", extras);
+        io("Levels", Levels);
+    }
+    bool operator==(const Category&) const = default;
+};
+
+std::string errorOf(std::string_view text) {
+    try {
+        eng::fromJsonText<Category>(text, "animals.json");
+    } catch (const eng::JsonError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(Json, RecordsRoundTripInFieldOrder) {
+    Category c;
+    c.name = "Wild animals";
+    c.mixed = true;
+    c.planks = std::vector<int>{3, 1};
+    c.counters = {{"b", 2}, {"a", 1}};
+    c.extras["bonus"] = Level{9, "Zebra", {}, Mode::Pixel};
+    c.Levels = {{1, "Bär", {"x", "y", "z"}, Mode::Planks}, {2, "Straße", {}, Mode::Plain}};
+    const std::string text = eng::toJsonText(c);
+    EXPECT_EQ(text.substr(0, 46), R"({"name":"Wild animals","mixed":true,"speed":1.)");
+    EXPECT_NE(text.find(R"("planks":[3,1],"mask":null,"counters":{"a":1,"b":2})"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("mode":3)"), std::string::npos) << "enumerations are numbers";
+    EXPECT_EQ(eng::fromJsonText<Category>(text), c);
+
+    const std::string indented = eng::toJsonText(c, true);
+    EXPECT_NE(indented.find("\n    \"name\": \"Wild animals\""), std::string::npos) << indented;
+    EXPECT_EQ(eng::fromJsonText<Category>(indented), c);
+}
+
+TEST(Json, ReadingIsLenientAboutMissingUnknownAndNull) {
+    auto c = eng::fromJsonText<Category>(R"({"name": "A", "speed": null, "unknown": [1, {"x": 2}],
+                                             "planks": null, "mask": "A/mask.png",
+                                             "Levels": [{"number": 2.0}]})");
+    EXPECT_EQ(c.name, "A");
+    EXPECT_FLOAT_EQ(c.speed, 1.5f) << "null keeps the default";
+    EXPECT_FALSE(c.planks);
+    EXPECT_EQ(c.mask, "A/mask.png");
+    ASSERT_EQ(c.Levels.size(), 1u);
+    EXPECT_EQ(c.Levels[0].number, 2) << "a whole number written as a float is accepted";
+    EXPECT_EQ(c.Levels[0].answer, "");
+}
+
+TEST(Json, ErrorsNameTheFileAndThePath) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {R"({"name": 5})", "animals.json: name: expected a string, got number"},
+        {R"({"mixed": "yes"})", "animals.json: mixed: expected true or false, got string"},
+        {R"({"Levels": [{}, {"number": "2"}]})", "animals.json: Levels[1].number: expected a whole number, got string"},
+        {R"({"Levels": [{"number": 1.5}]})", "animals.json: Levels[0].number: expected a whole number, got number"},
+        {R"({"Levels": [{"wrong": ["a", 7]}]})", "animals.json: Levels[0].wrong[1]: expected a string, got number"},
+        {R"({"Levels": [{"mode": "Pixel"}]})", "animals.json: Levels[0].mode: expected a number, got string"},
+        {R"({"Levels": {}})", "animals.json: Levels: expected a list, got object"},
+        {R"({"planks": [1, "x"]})", "animals.json: planks[1]: expected a whole number, got string"},
+        {R"({"counters": {"a": true}})", "animals.json: counters.a: expected a whole number, got boolean"},
+        {R"({"extras": {"k": {"answer": 1}}})", "animals.json: extras.k.answer: expected a string, got number"},
+        {R"([1, 2])", "animals.json: expected an object, got array"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.message) << c.text;
+    EXPECT_EQ(errorOf("{\"name\": ").rfind("animals.json: not valid JSON", 0), 0u);
+}
