@@ -196,11 +196,25 @@ function clueFor(level, lang) {
   return chosen.join(', ');
 }
 
+// The description shown after solving: the answer, then what the picture shows (the four answers
+// of a four-picture level) or a few of its keywords.
 function descriptionFor(level, lang) {
-  const parts = level.hexes.map((hex) => capitalize(emoji[lang].get(hex)?.label ?? english.get(hex).label));
-  const entry = emoji[lang].get(level.hexes[0]) ?? english.get(level.hexes[0]);
-  const group = subgroupName[lang].get(entry.subgroup);
-  return level.hexes.length === 1 && group ? `${parts[0]} · ${group}` : parts.join(' · ');
+  const answer = level.answers[lang];
+  let details;
+  if (level.hexes.length === 4) {
+    details = level.hexes.map((hex) => pool.get(hex)?.answers[lang] ?? emoji[lang].get(hex)?.label ?? english.get(hex).label)
+      .filter((d) => fold(d) !== fold(answer));
+  } else {
+    const entry = emoji[lang].get(level.hexes[0]);
+    details = [];
+    for (const tag of entry?.tags ?? []) {
+      if (/\d/.test(tag) || tag.length > 24 || sharesStem(tag, answer) || details.some((d) => sharesStem(d, tag))) continue;
+      details.push(tag);
+      if (details.length === 4) break;
+    }
+    if (!details.length) details.push(subgroupName[lang].get(entry?.subgroup) ?? '');
+  }
+  return `${capitalize(answer)}: ${details.filter(Boolean).join(', ')}`;
 }
 
 // ---------------------------------------------------------------------------------------------
