@@ -2,7 +2,8 @@
 //
 // Without a sprite it is a flat rectangle of `color`. With a nine-slice border on the sprite and
 // `imageType` Sliced (the default), corners keep their size and edges stretch; the border is in
-// sprite pixels, one sprite pixel being one canvas unit times `pixelsPerUnitMultiplier`. Simple
+// sprite pixels, one sprite pixel being one canvas unit divided by `pixelsPerUnitMultiplier` (2 draws
+// the corners half as big). Simple
 // stretches the whole sprite. `preserveAspect` fits the sprite's aspect ratio inside the rectangle,
 // centred (pointer hits still use the whole rectangle).
 //

@@ -73,7 +73,7 @@ private:
     struct Totals {
         float min = 0, preferred = 0, flexible = 0;
     };
-    Totals totals(int axis) const;
+    Totals totals(int axis, const Rect& rect) const;
     bool controls(int axis) const { return axis == 0 ? childControlWidth : childControlHeight; }
     bool expands(int axis) const { return axis == 0 ? childForceExpandWidth : childForceExpandHeight; }
     bool vertical_;

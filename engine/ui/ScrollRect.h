@@ -47,7 +47,8 @@ public:
     void stopMovement() { velocity_ = {}; }
     bool dragging() const { return dragging_; }
     // 0..1 per axis: (0, 0) shows the content's bottom-left end, (0, 1) the top of a vertical list.
-    // Content no larger than the viewport on an axis reads 0 there.
+    // Content no larger than the viewport on an axis reads 0 there (1 when pushed past its start).
+    // Setting it moves the content at once and stops any movement.
     Vec2 normalizedPosition() const;
     void setNormalizedPosition(Vec2 p);
     float verticalNormalizedPosition() const { return normalizedPosition().y; }

@@ -1,0 +1,97 @@
+#include "engine/ui/Text.h"
+
+#include <cmath>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/resources/Registry.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Layout.h"
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(Text);
+
+namespace {
+// Measuring happens in the layout pass, where no renderer is at hand; one shared layout engine does it.
+TextRenderer& measurer() {
+    static TextRenderer r;
+    return r;
+}
+
+int toPixels(float units, float ppu) { return std::max(1, int(std::lround(units * ppu))); }
+}  // namespace
+
+Text::Text() { color = Color::bytes(50, 50, 50); }
+
+void Text::reflect(FieldVisitor& f) {
+    Graphic::reflect(f);
+    f.field("text", text);
+    f.field("font", font);
+    f.field("fontSize", fontSize);
+    f.field("bestFit", bestFit);
+    f.field("minSize", minSize);
+    f.field("maxSize", maxSize);
+    f.field("alignment", alignment);
+    f.field("lineSpacing", lineSpacing);
+    f.field("wrap", wrap);
+}
+
+const std::string& Text::fontPath() const {
+    if (resolved_ && resolvedFor_ == font) return resolvedPath_;
+    resolved_ = true;
+    resolvedFor_ = font;
+    resolvedPath_.clear();
+    if (font.empty()) return resolvedPath_;
+    if (auto file = resources::findFile(font, {".ttf", ".otf", ".TTF", ".OTF"})) {
+        resolvedPath_ = *file;
+    } else {
+        static std::set<std::string> reported;
+        if (reported.insert(font).second)
+            log::warning("Text: no font \"" + font + "\" in the resources; using the default font");
+    }
+    return resolvedPath_;
+}
+
+TextStyle Text::styleFor(float ppu) const {
+    TextStyle s;
+    s.font = fontPath();
+    s.size = toPixels(float(fontSize), ppu);
+    s.color = color;
+    int a = std::clamp(static_cast<int>(alignment), 0, 8);
+    s.alignH = static_cast<TextAlignH>(a % 3);
+    s.alignV = static_cast<TextAlignV>(a / 3);
+    s.wrap = wrap;
+    s.lineSpacing = lineSpacing;
+    s.bestFit = bestFit;
+    s.minSize = toPixels(float(minSize), ppu);
+    s.maxSize = std::max(s.minSize, toPixels(float(maxSize), ppu));
+    return s;
+}
+
+void Text::draw(Renderer& renderer, const DrawContext& ctx) {
+    const SceneObject* o = object();
+    if (!o || text.empty()) return;
+    const Rect box = o->rect.screenRect;
+    if (box.w <= 0 || box.h <= 0) return;
+    TextStyle s = styleFor(ctx.pixelsPerUnit);
+    s.color = drawColor(ctx);
+    if (s.color.a <= 0) return;
+    renderer.drawText(text, s, box);
+}
+
+Vec2 Text::preferredSize() const {
+    if (text.empty()) return {};
+    TextStyle s = styleFor(1);
+    s.bestFit = false;
+    Vec2 unwrapped = measurer().measure(text, s, 0);
+    if (!wrap || !object()) return unwrapped;
+    float width = ui::localRect(*object()).w;
+    if (width <= 0) return unwrapped;
+    return {unwrapped.x, measurer().measure(text, s, width).y};
+}
+
+}  // namespace eng

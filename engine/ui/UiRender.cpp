@@ -1,0 +1,104 @@
+#include "engine/ui/UiRender.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/core/Screen.h"
+#include "engine/core/World.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+
+namespace eng::ui {
+
+namespace {
+
+struct Layer {
+    int order;
+    std::vector<DrawItem> items;
+};
+
+struct WalkState {
+    float alpha = 1;
+    bool blocks = true;
+    std::optional<Rect> clip;
+    bool inCanvas = false;
+    size_t layer = 0;
+};
+
+Rect intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+void walk(const SceneObject& o, WalkState st, std::vector<Layer>& layers) {
+    if (!o.activeInHierarchy()) return;
+    const float ppu = o.rect.worldScale * Screen::pixelsPerWorldUnit();
+    std::vector<Graphic*> graphics;
+    for (auto& c : o.components()) {
+        Component* comp = c.get();
+        if (!comp->enabled()) continue;
+        if (auto* cv = dynamic_cast<Canvas*>(comp)) {
+            if (!st.inCanvas || cv->overrideSorting) {
+                layers.push_back({cv->sortingOrder, {}});
+                st.layer = layers.size() - 1;
+                st.inCanvas = true;
+            }
+        } else if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+            if (g->ignoreParentGroups) {
+                st.alpha = g->alpha;
+                st.blocks = g->blocksRaycasts;
+            } else {
+                st.alpha *= g->alpha;
+                st.blocks = st.blocks && g->blocksRaycasts;
+            }
+        } else if (dynamic_cast<RectMask*>(comp)) {
+            st.clip = st.clip ? intersect(*st.clip, o.rect.screenRect) : o.rect.screenRect;
+        } else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
+            graphics.push_back(gr);
+        }
+    }
+    auto& items = layers[st.layer].items;
+    for (Graphic* g : graphics) items.push_back({g, st.alpha, ppu, st.clip, st.inCanvas, st.blocks});
+    for (auto& c : o.children()) walk(*c, st, layers);
+}
+
+}  // namespace
+
+std::vector<DrawItem> drawList() {
+    std::vector<Layer> layers;
+    layers.push_back({INT_MIN, {}});  // world objects, beneath every canvas
+    for (auto& root : World::get().root().children()) walk(*root, WalkState{}, layers);
+    std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+    std::vector<DrawItem> out;
+    size_t n = 0;
+    for (auto& l : layers) n += l.items.size();
+    out.reserve(n);
+    for (auto& l : layers) out.insert(out.end(), l.items.begin(), l.items.end());
+    return out;
+}
+
+void render(Renderer& renderer) {
+    std::optional<Rect> clip;
+    renderer.setClip(clip);
+    for (const DrawItem& item : drawList()) {
+        if (item.alpha <= 0) continue;
+        if (item.clip != clip) {
+            clip = item.clip;
+            renderer.setClip(clip);
+        }
+        if (clip && (clip->w <= 0 || clip->h <= 0)) continue;
+        DrawContext ctx;
+        ctx.alpha = item.alpha;
+        ctx.pixelsPerUnit = item.pixelsPerUnit;
+        ctx.clip = item.clip;
+        item.graphic->draw(renderer, ctx);
+    }
+    if (clip) renderer.setClip(std::nullopt);
+}
+
+void reset() { EventSystem::get().reset(); }
+
+}  // namespace eng::ui
