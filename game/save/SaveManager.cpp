@@ -1,0 +1,167 @@
+#include "game/save/SaveManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/io/Files.h"
+#include "game/data/DataManager.h"
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+SaveManager::Settings settingsOfGameData() {
+    SaveManager::Settings s;
+    if (const DataManager* dm = DataManager::Instance) {
+        s.startCoins = dm->startCoins;
+        s.debugButton = dm->debugButton;
+    }
+    return s;
+}
+
+}  // namespace
+
+SaveManager::SaveManager(std::string path) : SaveManager(std::move(path), settingsOfGameData()) {}
+
+SaveManager::SaveManager(std::string path, Settings settings) : settings_(settings) {
+    if (DataManager* dm = DataManager::Instance) dm->startLoadingStep(LoadingStepType::saves);
+    read(path);
+    if (DataManager* dm = DataManager::Instance) dm->finishLoadingStep(LoadingStepType::saves, true);
+}
+
+DataToSave SaveManager::newRecord() const {
+    DataToSave d;
+    d.coinsCount = settings_.startCoins;
+    d.ads = true;
+    return d;
+}
+
+std::string SaveManager::toHex(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.resize(text.size() * 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto b = static_cast<unsigned char>(text[i]);
+        out[2 * i] = kDigits[b >> 4];
+        out[2 * i + 1] = kDigits[b & 15];
+    }
+    return out;
+}
+
+std::optional<std::string> SaveManager::fromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    out.resize(hex.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i) {
+        int hi = hexValue(hex[2 * i]), lo = hexValue(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out[i] = static_cast<char>((hi << 4) | lo);
+    }
+    return out;
+}
+
+DataToSave SaveManager::StringToStruct(std::string_view text) { return eng::fromJsonText<DataToSave>(text); }
+
+std::optional<DataToSave> SaveManager::readPlain(std::string_view text) const {
+    try {
+        return StringToStruct(text);
+    } catch (const eng::JsonError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<DataToSave> SaveManager::DecryptJson(std::string_view text) const {
+    auto json = fromHex(text);
+    if (!json) return std::nullopt;
+    return readPlain(*json);
+}
+
+bool SaveManager::EncryptJson(const std::string& json, const std::string& path) {
+    return eng::files::writeAtomic(path, toHex(json));
+}
+
+bool SaveManager::Check(const std::string& path) { return eng::files::isFile(path); }
+
+void SaveManager::read(const std::string& path) {
+    if (!Check(path)) {
+        saveData = newRecord();
+        return;
+    }
+    std::string error;
+    auto text = eng::files::readText(path, &error);
+    if (!text) {
+        eng::log::error("Save file " + path + " cannot be read (" + error + "); starting a new record");
+        saveData = newRecord();
+        return;
+    }
+    if (settings_.debugButton) {
+        if (auto d = readPlain(*text)) {
+            saveData = std::move(*d);
+        } else if (auto h = DecryptJson(*text)) {
+            saveData = std::move(*h);
+        } else {
+            eng::log::warning("Save file " + path + " holds no save record; starting a new record");
+            saveData = newRecord();
+        }
+        return;
+    }
+    if (auto d = DecryptJson(*text)) {
+        saveData = std::move(*d);
+        return;
+    }
+    // Not in the hex form: a plain file written with the debug switch on, or damage. Store the text
+    // in the hex form and read it once more; a plain record survives this, damage does not.
+    // When that write fails (full disk, read-only folder) the text is read as the rewritten file
+    // would have been, so a readable plain record is still used and the file stays as it was.
+    std::optional<std::string> again;
+    if (EncryptJson(*text, path)) again = eng::files::readText(path);
+    if (!again) again = toHex(*text);
+    if (auto d = DecryptJson(*again)) {
+        saveData = std::move(*d);
+    } else {
+        eng::log::warning("Save file " + path + " holds no save record; starting a new record");
+        saveData = newRecord();
+    }
+}
+
+bool SaveManager::Save(const std::string& path) {
+    std::string json = eng::toJsonText(saveData, true);
+    std::string error;
+    bool ok = settings_.debugButton ? eng::files::writeAtomic(path, json, &error) : EncryptJson(json, path);
+    if (!ok) eng::log::error("Progress not saved to " + path + (error.empty() ? "" : ": " + error));
+    return ok;
+}
+
+void SaveManager::SetDirectoryState(std::shared_ptr<LevelInfo> info) {
+    if (!info) return;
+    auto& list = saveData.levelsInfo;
+    std::erase_if(list, [&](const std::shared_ptr<LevelInfo>& r) { return !r || r->directoryName == info->directoryName; });
+    list.push_back(std::move(info));
+}
+
+std::shared_ptr<LevelInfo> SaveManager::GetDirectoryState(const std::string& name) const {
+    for (const auto& r : saveData.levelsInfo)
+        if (r && r->directoryName == name) return r;
+    return std::make_shared<LevelInfo>(name, 1);
+}
+
+std::vector<std::string> SaveManager::GetUnlockedDirectories() const {
+    std::vector<std::string> out;
+    out.reserve(saveData.levelsInfo.size());
+    for (const auto& r : saveData.levelsInfo)
+        if (r) out.push_back(r->directoryName);
+    return out;
+}
+
+void SaveManager::ResetLetters() {
+    for (auto& r : saveData.levelsInfo)
+        if (r) r->lettersOppened = 0;
+}
+
+bool SaveManager::Compare(std::string_view text) const {
+    auto other = readPlain(text);
+    return other && saveData.Equals(*other);
+}

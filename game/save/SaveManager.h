@@ -1,0 +1,85 @@
+// The save file: the player's coins, ads flag and per-category progress in "saves.json" in the
+// persistent data folder.
+//
+// `SaveManager` owns the record in memory (`saveData`). It reads the file once, when it is created
+// (at each start-up of the game data), and writes the whole record back in `Save`. Setters change
+// the record in memory only.
+//
+// Forms of the file:
+//  - hex form (normal play): the indented JSON text's UTF-8 bytes, each written as two uppercase hex
+//    digits, nothing else ("{}" is stored as 7B7D). Read back in either case.
+//  - plain form (with the game's debug switch on): the indented JSON text itself.
+// Either form is read whatever the switch says (see the constructor).
+//
+// Every write replaces the file atomically (a temporary file beside it, flushed, then renamed over
+// it), so a crash, a full disk or a power cut during a save leaves the previous save whole.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/save/DataToSave.h"
+
+class SaveManager {
+public:
+    // What the save file needs of the game's settings.
+    struct Settings {
+        int startCoins = 0;        // coins of a new record
+        bool debugButton = false;  // keep the file as plain JSON
+    };
+
+    // Reads the file at `path` with the settings of the live game data (`DataManager::Instance`;
+    // the defaults above when there is none), reporting the `saves` loading step as loading and
+    // then complete.
+    explicit SaveManager(std::string path);
+    SaveManager(std::string path, Settings settings);
+
+    DataToSave saveData;
+
+    // Writes the whole record to `path` in the form the debug switch selects. Returns false (the
+    // error is logged, and the file at `path` keeps its previous content) when the write fails.
+    bool Save(const std::string& path);
+
+    // Removes every record of that category and appends `info` (the object itself) at the end.
+    void SetDirectoryState(std::shared_ptr<LevelInfo> info);
+    void SetDirectoryState(const LevelInfo& info) { SetDirectoryState(std::make_shared<LevelInfo>(info)); }
+    // The first record of the category, or a new level-1 record for it that is NOT added to the list.
+    std::shared_ptr<LevelInfo> GetDirectoryState(const std::string& name) const;
+    // The category names of the records, in list order.
+    std::vector<std::string> GetUnlockedDirectories() const;
+
+    void SetCoinsData(int coins) { saveData.coinsCount = coins; }
+    int GetCoins() const { return saveData.coinsCount; }
+    void SetAds(bool ads) { saveData.ads = ads; }
+    bool GetAds() const { return saveData.ads; }
+    // Sets `lettersOppened` to 0 in every record (revealed letters belong to the old language's answer).
+    void ResetLetters();
+
+    // Reads `text` as plain JSON and tells whether the stored record `Equals` it (false when the
+    // text cannot be read).
+    bool Compare(std::string_view text) const;
+    // Reads `text` as plain JSON. Throws eng::JsonError naming what is wrong.
+    static DataToSave StringToStruct(std::string_view text);
+    // Whether a file exists at `path`.
+    static bool Check(const std::string& path);
+
+    // The hex form of `text` (uppercase, no separators) and back. `fromHex` gives nothing for an odd
+    // length or a character that is not a hex digit.
+    static std::string toHex(std::string_view text);
+    static std::optional<std::string> fromHex(std::string_view hex);
+
+    const Settings& settings() const { return settings_; }
+
+private:
+    // Writes `json` to `path` in the hex form (atomically).
+    bool EncryptJson(const std::string& json, const std::string& path);
+    // Reads a hex-form text; nothing when it is not hex or does not hold a save record.
+    std::optional<DataToSave> DecryptJson(std::string_view text) const;
+    std::optional<DataToSave> readPlain(std::string_view text) const;
+    void read(const std::string& path);
+    DataToSave newRecord() const;
+
+    Settings settings_;
+};

@@ -1,0 +1,52 @@
+#include "game/storage/SelfStorage.h"
+
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/io/Files.h"
+#include "engine/io/Http.h"
+#include "engine/resources/Resources.h"
+#include "game/data/DataManager.h"
+#include "game/storage/CoroutineWithData.h"
+#include "game/ui/Common.h"
+
+std::shared_ptr<eng::Sprite> SelfStorage::packedSprite(const std::string& path) {
+    auto texture = eng::resources::texture(path);
+    if (!texture) throw std::runtime_error("No picture \"" + path + "\" in the packed resources");
+    return Common::CreateSprite(texture);
+}
+
+std::shared_ptr<eng::Sprite> SelfStorage::getTaskPictureSprite(const std::string& path) { return packedSprite(path); }
+std::shared_ptr<eng::Sprite> SelfStorage::getFlagSprite(const std::string& language) { return packedSprite(language); }
+std::shared_ptr<eng::Sprite> SelfStorage::getSubCategoryIcon(const std::string& name) { return packedSprite(name); }
+
+eng::Task SelfStorage::readPackagedFile(std::string fileName) {
+    std::string why;
+    if (!eng::files::isSafeName(fileName, &why)) {
+        eng::log::error("Content file name \"" + fileName + "\" refused: " + why);
+        co_yield std::string();
+        co_return;
+    }
+    auto request = eng::HttpClient::instance().get(eng::files::streamingAssetUrl(fileName));
+    co_await eng::WaitUntil([request] { return request->isDone(); });
+    if (!request->succeeded()) {
+        eng::log::error("Content file " + fileName + " could not be read: " + request->error());
+        co_yield std::string();
+        co_return;
+    }
+    co_yield request->text();
+}
+
+eng::Task SelfStorage::prepareLocalizedData(std::function<void(std::string)> callback) {
+    CoroutineWithData cd(DataManager::Instance, readPackagedFile(langFileName));
+    co_await eng::WaitUntil([h = cd.coroutine()] { return h.done(); });
+    const std::string* text = cd.resultAs<std::string>();
+    std::string content = text ? *text : std::string();
+    co_await eng::NextFrame{};
+    if (callback) callback(std::move(content));
+}
+
+eng::Task SelfStorage::prepareGameResources(std::vector<GameResourceMeta>, std::function<void(bool)> callback) {
+    co_yield true;
+    if (callback) callback(true);
+}
