@@ -133,7 +133,9 @@ std::shared_ptr<HttpRequest> HttpClient::start(std::string url, HttpRequest::Met
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.timeoutMs);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxResponseBytes));
+    // The announced length is checked early for bodies only: a HEAD of a large resource is fine.
+    if (method == HttpRequest::Method::Get)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxResponseBytes));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Lexipic/0.1");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpCallbacks::onBody);

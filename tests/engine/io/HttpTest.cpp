@@ -97,9 +97,12 @@ private:
             std::lock_guard lock(mutex_);
             lastHeaders_ = request;
         }
-        answer(fd, method, path);
-        ++served_;
+        const std::string response = answer(method, path);
+        // Counted as open until the answer leaves: once the client has it, it may open the next
+        // connection before this thread gets to close this one.
         --concurrent_;
+        send(fd, response);
+        ++served_;
         close(fd);
     }
 
@@ -112,10 +115,11 @@ private:
         }
     }
 
-    void reply(int fd, const std::string& method, int status, const std::string& body, const std::string& extra = {}) {
+    static std::string reply(const std::string& method, int status, const std::string& body,
+                             const std::string& extra = {}) {
         std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
                            "\r\nConnection: close\r\nX-Test: yes\r\n" + extra + "\r\n";
-        send(fd, method == "HEAD" ? head : head + body);
+        return method == "HEAD" ? head : head + body;
     }
 
     // Sleeps up to `ms`, cut short when the server stops.
@@ -124,29 +128,24 @@ private:
         stopped_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
     }
 
-    void answer(int fd, const std::string& method, const std::string& path) {
-        if (path == "/hello") return reply(fd, method, 200, "hello, wörld");
-        if (path == "/missing") return reply(fd, method, 404, "no such page");
+    std::string answer(const std::string& method, const std::string& path) {
+        if (path == "/hello") return reply(method, 200, "hello, wörld");
+        if (path == "/missing") return reply(method, 404, "no such page");
         if (path == "/slow") {
             nap(3000);
-            return reply(fd, method, 200, "late");
+            return reply(method, 200, "late");
         }
-        if (path == "/big") return reply(fd, method, 200, std::string(200'000, 'b'));
-        if (path == "/big-unannounced") {
-            // No length: the size is only known while reading, so the cap must stop it mid-way.
-            send(fd, "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n");
-            const std::string chunk(16'384, 'u');
-            for (int i = 0; i < 64; ++i) send(fd, chunk);
-            return;
-        }
-        if (path == "/to-file") return reply(fd, method, 302, "", "Location: file:///etc/hostname\r\n");
-        if (path == "/to-hello") return reply(fd, method, 301, "", "Location: /hello\r\n");
-        if (path == "/picture") return reply(fd, method, 200, std::string(png_.begin(), png_.end()));
+        if (path == "/big") return reply(method, 200, std::string(200'000, 'b'));
+        // No length: the size is only known while reading, so the cap must stop it mid-way.
+        if (path == "/big-unannounced") return "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n" + std::string(1 << 20, 'u');
+        if (path == "/to-file") return reply(method, 302, "", "Location: file:///etc/hostname\r\n");
+        if (path == "/to-hello") return reply(method, 301, "", "Location: /hello\r\n");
+        if (path == "/picture") return reply(method, 200, std::string(png_.begin(), png_.end()));
         if (path.rfind("/item/", 0) == 0) {
             nap(30);
-            return reply(fd, method, 200, path.substr(6));
+            return reply(method, 200, path.substr(6));
         }
-        reply(fd, method, 500, "unknown path");
+        return reply(method, 500, "unknown path");
     }
 
     int listen_ = -1;
@@ -271,6 +270,12 @@ TEST_F(HttpTest, OversizedAnswerHitsTheCap) {
         EXPECT_EQ(req->error(), "response larger than 50000 bytes") << path;
         EXPECT_TRUE(req->data().empty()) << path;
     }
+    // The cap limits what is downloaded: a HEAD of a large resource still succeeds.
+    auto head = http.head(server.url("/big"), withCap(50'000));
+    ASSERT_TRUE(waitDone(head));
+    EXPECT_TRUE(head->succeeded()) << head->error();
+    EXPECT_EQ(head->responseHeader("content-length"), "200000");
+
     auto fits = http.get(server.url("/big"), withCap(200'000));
     ASSERT_TRUE(waitDone(fits));
     EXPECT_TRUE(fits->succeeded());
