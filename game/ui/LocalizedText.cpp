@@ -1,0 +1,24 @@
+#include "game/ui/LocalizedText.h"
+
+#include "engine/core/Unicode.h"
+#include "engine/resources/Registry.h"
+#include "engine/ui/Text.h"
+#include "game/data/DataManager.h"
+
+ENG_REGISTER_COMPONENT(LocalizedText);
+
+void LocalizedText::reflect(eng::FieldVisitor& f) {
+    eng::Component::reflect(f);
+    f.field("key", key);
+    f.field("isToUpperNeeded", isToUpperNeeded);
+}
+
+void LocalizedText::start() { startTask(Initialize(eng::Ref<LocalizedText>(this)), "LocalizedText"); }
+
+eng::Task LocalizedText::Initialize(eng::Ref<LocalizedText> self) {
+    eng::Ref<eng::Text> label(self ? self->getComponent<eng::Text>() : nullptr);
+    co_await eng::WaitUntil([] { return DataManager::Instance && DataManager::Instance->isDataReady(); });
+    if (!self || !label) co_return;
+    std::string value = DataManager::Instance->GetLocalizedValue(self->key);
+    label->text = self->isToUpperNeeded ? eng::unicode::toUpper(value) : value;
+}
