@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 const char* const kSmallFile = R"({
@@ -148,6 +152,27 @@ TEST(LocalizationData, NamesAndCodePoints) {
     EXPECT_EQ(singleCodePoint("\xC3"), std::nullopt);
     EXPECT_EQ(singleCodePoint("\xC0\x80"), std::nullopt) << "overlong";
     for (char32_t c : {U'a', U'ß', U'€', U'𝔸'}) EXPECT_EQ(singleCodePoint(toUtf8(c)), c);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped pack's files are written by the content pipeline; the game's writer (used by the
+// content tools) must give the same text back, so tool edits leave minimal diffs.
+TEST(LocalizationData, ShippedContentFilesReadBackUnchanged) {
+    namespace fs = std::filesystem;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(LEXIPIC_SOURCE_DIR) / "assets/StreamingAssets")) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        LocalizationData d = readLocalizationData(text, entry.path().filename().string());
+        EXPECT_FALSE(d.tasksData.empty()) << entry.path();
+        EXPECT_EQ(writeLocalizationData(d), text) << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 4u);
 }
 
 }  // namespace

@@ -1,0 +1,292 @@
+#include "tools/lexipic-content/Pack.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace content {
+
+namespace {
+
+using Json = eng::Json;
+
+std::string quoted(const std::string& s) { return Json(s).dump(); }
+std::string at(const std::string& base, size_t i) { return base + "[" + std::to_string(i) + "]"; }
+
+bool isPng(const fs::path& p) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::ifstream in(p, std::ios::binary);
+    unsigned char head[8] = {};
+    return in.read(reinterpret_cast<char*>(head), 8) && std::equal(head, head + 8, kSignature);
+}
+
+struct Checker {
+    fs::path resources;
+    ValidationReport& report;
+
+    void error(const std::string& file, const std::string& path, const std::string& message) {
+        report.errors.push_back({file, path, message});
+    }
+
+    // A picture the game will ask for: `relative` is the path under Resources without ".png".
+    void picture(const std::string& file, const std::string& path, const std::string& relative, const std::string& what) {
+        fs::path p = resources / (relative + ".png");
+        std::error_code ec;
+        if (!fs::is_regular_file(p, ec)) {
+            error(file, path, "missing " + what + " Resources/" + relative + ".png");
+        } else if (!isPng(p)) {
+            error(file, path, "Resources/" + relative + ".png is not a PNG file");
+        }
+    }
+
+    // Checks on the raw JSON that the reader cannot report one by one (it stops at the first).
+    // Repairs what it reports so that the reader can go on and every other rule is checked too.
+    void rawChecks(const std::string& file, Json& root) {
+        if (!root.is_object()) return;
+        auto letters = root.find("randomLetters");
+        if (letters != root.end() && letters->is_array()) {
+            Json kept = Json::array();
+            for (size_t i = 0; i < letters->size(); ++i) {
+                const Json& l = (*letters)[i];
+                if (l.is_string() && !singleCodePoint(l.get<std::string>())) {
+                    error(file, at("randomLetters", i), "is " + quoted(l.get<std::string>()) + ", expected one character");
+                } else {
+                    kept.push_back(l);
+                }
+            }
+            *letters = kept;
+        }
+        auto items = root.find("gameItems");
+        if (items != root.end() && items->is_array()) {
+            std::map<long long, size_t> first;
+            Json kept = Json::array();
+            for (size_t i = 0; i < items->size(); ++i) {
+                const Json& item = (*items)[i];
+                auto key = item.is_object() ? item.find("key") : item.end();
+                if (item.is_object() && key != item.end() && key->is_number_integer()) {
+                    auto [it, fresh] = first.emplace(key->get<long long>(), i);
+                    if (!fresh) {
+                        error(file, at("gameItems", i) + ".key",
+                              "key " + std::to_string(key->get<long long>()) + " repeats " + at("gameItems", it->second));
+                        continue;
+                    }
+                }
+                kept.push_back(item);
+            }
+            *items = kept;
+        }
+    }
+
+    void records(const ContentFile& f) {
+        const std::string& file = f.path.filename().string();
+        const LocalizationData& d = f.data;
+        std::map<std::string, size_t> names;
+        for (size_t i = 0; i < d.tasksData.size(); ++i) {
+            const TasksDictionary& c = d.tasksData[i];
+            const std::string base = at("tasksData", i);
+            bool safe = isSafeFileName(c.name);
+            if (!safe) error(file, base + ".name", quoted(c.name) + " is not safe as a file name (it names the picture folder)");
+            auto [it, fresh] = names.emplace(c.name, i);
+            if (!fresh) error(file, base + ".name", quoted(c.name) + " repeats " + at("tasksData", it->second) + ".name");
+            if (!gameTypeName(c.gameType))
+                error(file, base + ".gameType", std::to_string(static_cast<int>(c.gameType)) + " is not a puzzle mode (0-6)");
+            if (c.Levels.empty()) error(file, base + ".Levels", "the category has no levels");
+            bool needsIcon = false;
+            for (size_t k = 0; k < c.Levels.size(); ++k) {
+                const TaskExample& l = c.Levels[k];
+                const std::string lp = at(base + ".Levels", k);
+                if (l.number != static_cast<int>(k) + 1)
+                    error(file, lp + ".number", "is " + std::to_string(l.number) + ", expected " + std::to_string(k + 1));
+                if (l.rightAnswer.empty()) error(file, lp + ".rightAnswer", "the answer is empty");
+                if (l.rightAnswer.find('_') != std::string::npos)
+                    error(file, lp + ".rightAnswer", quoted(l.rightAnswer) + " contains \"_\", which the board reads as a spacer");
+                GameType mode = c.levelMode(k);
+                if (c.useMixedTypes && !gameTypeName(mode))
+                    error(file, lp + ".gameType", std::to_string(static_cast<int>(mode)) + " is not a puzzle mode (0-6)");
+                if (mode == GameType::ChoseAnAnswer && l.wrongAnswers.size() != 3)
+                    error(file, lp + ".wrongAnswers", "a choose-an-answer level has " + std::to_string(l.wrongAnswers.size()) +
+                                                          " wrong answers, expected 3");
+                if (mode == GameType::ChoseAnAnswer || mode == GameType::ImageText) needsIcon = true;
+                if (!safe) continue;
+                const std::string stem = c.name + "/" + std::to_string(k + 1);
+                picture(file, lp, stem, "picture");
+                if (mode == GameType::FourImages)
+                    for (int extra = 2; extra <= 4; ++extra) picture(file, lp, stem + "_" + std::to_string(extra), "picture");
+            }
+            // Text-only and no-picture categories show their icon in the category list.
+            if (safe && needsIcon) picture(file, base, c.name + "/icon", "category icon");
+        }
+
+        std::set<int> keys;
+        for (size_t i = 0; i < d.gameItems.size(); ++i) {
+            int key = static_cast<int>(d.gameItems[i].key);
+            if (key < 0 || key > kElementTypeMax)
+                error(file, at("gameItems", i) + ".key", std::to_string(key) + " is not a UI text key (0-" + std::to_string(kElementTypeMax) + ")");
+            keys.insert(key);
+        }
+        std::string missingKeys;
+        int missing = 0;
+        for (int key = 0; key <= kElementTypeMax; ++key) {
+            if (isReservedElementType(key) || keys.count(key)) continue;
+            missingKeys += (missing++ ? ", " : "") + std::string(elementTypeName(static_cast<ElementType>(key)));
+        }
+        if (missing)
+            report.warnings.push_back({file, "gameItems", "no text for " + std::to_string(missing) + " UI text keys (shown as \"Undefined\"): " + missingKeys});
+
+        std::map<std::string, size_t> titles;
+        for (size_t i = 0; i < d.subCategories.size(); ++i) {
+            const SubCategories& g = d.subCategories[i];
+            const std::string base = at("subCategories", i);
+            auto [it, fresh] = titles.emplace(g.localizedTitle, i);
+            if (!fresh) error(file, base + ".localizedTitle", quoted(g.localizedTitle) + " repeats " + at("subCategories", it->second) + ".localizedTitle");
+            if (!isSafeFileName(g.iconName)) {
+                error(file, base + ".iconName", quoted(g.iconName) + " is not safe as a file name");
+            } else {
+                picture(file, base + ".iconName", g.iconName, "group icon");
+            }
+            for (size_t j = 0; j < g.subcategories.size(); ++j) {
+                if (!names.count(g.subcategories[j]))
+                    error(file, at(base + ".subcategories", j), quoted(g.subcategories[j]) + " is not a category of this file");
+            }
+        }
+        if (d.randomLetters.empty()) error(file, "randomLetters", "is empty; the board draws its filler letters from it");
+    }
+};
+
+}  // namespace
+
+std::string Problem::text() const {
+    std::string out = file;
+    if (!path.empty()) out += ": " + path;
+    return out + ": " + message;
+}
+
+bool isSafeFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
+    if (name.front() == ' ' || name.back() == ' ') return false;
+    for (unsigned char ch : name) {
+        if (ch < 0x20 || ch == 0x7F) return false;
+        if (std::string_view("/\\:*?\"<>|").find(static_cast<char>(ch)) != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+std::vector<fs::path> contentFiles(const fs::path& assets) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(assets / "StreamingAssets", ec)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json") out.push_back(entry.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path.string() + ": cannot be read");
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) throw std::runtime_error(path.string() + ": read error");
+    return s.str();
+}
+
+void writeFileAtomically(const fs::path& path, const std::string& bytes) {
+    fs::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error(tmp.string() + ": cannot be written");
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(tmp);
+            throw std::runtime_error(tmp.string() + ": write error");
+        }
+    }
+    fs::rename(tmp, path);
+}
+
+ValidationReport validate(const fs::path& assets) {
+    ValidationReport report;
+    Checker check{assets / "Resources", report};
+    auto files = contentFiles(assets);
+    if (files.empty()) {
+        check.error((assets / "StreamingAssets").string(), "", "no content files (<language>.json)");
+        return report;
+    }
+    for (const fs::path& p : files) {
+        ContentFile f;
+        f.path = p;
+        f.language = p.stem().string();
+        const std::string file = p.filename().string();
+        try {
+            f.text = readFile(p);
+        } catch (const std::exception& e) {
+            check.error(file, "", e.what());
+            report.files.push_back(std::move(f));
+            continue;
+        }
+        std::string text = f.text;
+        Json root;
+        bool parsed = true;
+        try {
+            root = Json::parse(text);
+        } catch (const Json::parse_error&) {
+            parsed = false;  // the reader names the syntax error below
+        }
+        if (parsed) {
+            check.rawChecks(file, root);
+            text = root.dump();
+        }
+        try {
+            f.data = readLocalizationData(text, file);
+            f.readable = true;
+        } catch (const ContentFileError& e) {
+            std::string msg = e.what();
+            if (msg.rfind(file + ": ", 0) == 0) msg.erase(0, file.size() + 2);
+            check.error(file, "", msg);
+        }
+        if (f.readable) {
+            check.records(f);
+            if (!isSafeFileName(f.language)) {
+                check.error(file, "", "the language name is not safe as a file name");
+            } else {
+                check.picture(file, "", f.language, "flag");
+            }
+        }
+        report.files.push_back(std::move(f));
+    }
+
+    // Saved progress is keyed by category name, so every language must carry the same names.
+    const ContentFile* reference = nullptr;
+    for (const ContentFile& f : report.files) {
+        if (f.readable && (!reference || f.language == "english")) reference = &f;
+    }
+    if (reference) {
+        std::set<std::string> refNames;
+        for (const auto& c : reference->data.tasksData) refNames.insert(c.name);
+        const std::string refFile = reference->path.filename().string();
+        for (const ContentFile& f : report.files) {
+            if (!f.readable || &f == reference) continue;
+            const std::string file = f.path.filename().string();
+            std::set<std::string> names;
+            for (size_t i = 0; i < f.data.tasksData.size(); ++i) {
+                const std::string& n = f.data.tasksData[i].name;
+                names.insert(n);
+                if (!refNames.count(n))
+                    check.error(file, at("tasksData", i) + ".name", "category " + quoted(n) + " is not in " + refFile);
+            }
+            for (const std::string& n : refNames) {
+                if (!names.count(n)) check.error(file, "tasksData", "category " + quoted(n) + " of " + refFile + " is missing");
+            }
+        }
+    }
+    return report;
+}
+
+}  // namespace content
