@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/app/UiHooks.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -256,6 +257,7 @@ void Application::shutdown() {
     Prefs::save();
     World::get().reset();
     HttpClient::instance().abortAll();
+    audio::shutdown();
     renderer_.reset();
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     window_ = nullptr;

@@ -1,5 +1,12 @@
 #include "engine/app/UiHooks.h"
 
+#include "engine/app/Main.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/UiRender.h"
+
 namespace eng::ui {
 
 FrameHooks& hooks() {
@@ -7,11 +14,19 @@ FrameHooks& hooks() {
     return h;
 }
 
-void FrameHooks::processInput() {}
-void FrameHooks::layout() {}
-void FrameHooks::render(Renderer&) {}
-SceneObject* FrameHooks::raycast(Vec2) { return nullptr; }
-void FrameHooks::useRecordingAudio() {}
-void FrameHooks::useDeviceAudio() {}
+void FrameHooks::processInput() { EventSystem::get().process(); }
+void FrameHooks::layout() { ui::layout(); }
+void FrameHooks::render(Renderer& r) { ui::render(r); }
+SceneObject* FrameHooks::raycast(Vec2 p) { return ui::raycast(p); }
+
+void FrameHooks::useRecordingAudio() {
+    audio::useRecordingBackend();
+    app::soundsProviderSlot() = [] { return audio::takeRecordedJson(); };
+}
+
+void FrameHooks::useDeviceAudio() {
+    if (!audio::useMixerBackend()) log::warning("No audio device: sounds are recorded, not played");
+    app::soundsProviderSlot() = [] { return audio::takeRecordedJson(); };
+}
 
 }  // namespace eng::ui
