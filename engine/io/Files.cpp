@@ -139,10 +139,11 @@ std::atomic<long long> gFailAfter{-1};
 std::atomic<unsigned> gTempCounter{0};
 
 bool writeAll(int fd, const uint8_t* data, size_t size, int& err) {
-    long long failAfter = gFailAfter.exchange(-1);
-    size_t limit = size;
-    if (failAfter >= 0 && static_cast<size_t>(failAfter) < size) limit = static_cast<size_t>(failAfter);
-    else if (failAfter >= 0) failAfter = -1;  // the write is smaller than the fault point: no fault
+    // A test fault stops the write after `failAfter` bytes, as a full disk would (only when the
+    // content is larger than that).
+    const long long failAfter = gFailAfter.exchange(-1);
+    const bool fault = failAfter >= 0 && static_cast<size_t>(failAfter) < size;
+    const size_t limit = fault ? static_cast<size_t>(failAfter) : size;
     size_t done = 0;
     while (done < limit) {
         const ssize_t n = ::write(fd, data + done, limit - done);
@@ -153,7 +154,7 @@ bool writeAll(int fd, const uint8_t* data, size_t size, int& err) {
         }
         done += static_cast<size_t>(n);
     }
-    if (failAfter >= 0) {
+    if (fault) {
         err = ENOSPC;
         return false;
     }
