@@ -63,7 +63,8 @@ void Animator::ensureParsed() const {
                     log::error(where + ".clips[" + std::to_string(i) + "]" + (c ? ": a shared clip needs a name" : "." + err));
                     continue;
                 }
-                shared[c->name] = std::make_shared<AnimationClip>(std::move(*c));
+                std::string name = c->name;
+                shared[name] = std::make_shared<AnimationClip>(std::move(*c));
             }
     }
     auto builtin = [&](std::string_view name) -> std::shared_ptr<AnimationClip> {

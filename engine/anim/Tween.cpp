@@ -66,13 +66,15 @@ struct TweenState {
             finished = true;
             return true;
         }
+        if (atCreation) {
+            // A from-to tween shows its start value at once; a to-tween reads its start value only
+            // when it begins moving (its delay may be set after this).
+            if (!begin) applyAt(0.f);
+            return false;
+        }
         double now = real ? Time::realtimeSinceStartup : Time::time;
         double elapsed = now - (real ? startReal : startGame) - delay;
         if (elapsed < 0) return false;
-        if (atCreation) {
-            applyAt(0.f);
-            return false;
-        }
         if (duration <= 0) {
             complete();
             return true;

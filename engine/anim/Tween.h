@@ -3,8 +3,8 @@
 //   eng::tween::anchoredPosition(panel, {0, 0}, 0.3f).ease(eng::Ease::OutBack).onComplete([] { ... });
 //   eng::tween::alpha(image, 0.f, 0.5f).delay(1).realTime();
 //
-// Timing: a tween starts when it is created. Its value is applied once at creation (the start value,
-// so a `fromTo` tween shows its first value at once) and then once per frame in the task phase
+// Timing: a tween starts when it is created. A tween given its start value applies it at once; every
+// tween then applies its value once per frame in the task phase
 // (after the every-frame updates, before layout; see engine/core/World.h). Progress is measured
 // from the clock, not counted in frames: a 0.5 s tween reaches its end value on the first frame at
 // or after 0.5 s and then calls its completion callback once. Game time by default (scaled by
