@@ -29,6 +29,8 @@ Application& Application::get() {
 }
 
 bool Application::init(const app::Options& options, std::string& error) {
+    startTicks_ = SDL_GetPerformanceCounter();
+    firstFrameLogged_ = false;
     options_ = options;
     app::setExtraOptions(options.extra);
     if (!options.dataDir.empty()) files::setPersistentDataPath(options.dataDir);
@@ -164,6 +166,11 @@ void Application::render() {
     if (!renderer_) return;
     renderer_->beginFrame(Color::black());
     ui::hooks().render(*renderer_);
+    if (!firstFrameLogged_) {
+        firstFrameLogged_ = true;
+        double ms = double(SDL_GetPerformanceCounter() - startTicks_) * 1000.0 / double(SDL_GetPerformanceFrequency());
+        log::info("First frame drawn " + std::to_string(int(ms + 0.5)) + " ms after start-up began");
+    }
 }
 
 void Application::frame(bool forceRender) {
@@ -212,7 +219,11 @@ bool Application::saveScreenshot(const std::string& file, std::string& error) {
         error = "nothing to capture";
         return false;
     }
+    unsigned long long t0 = SDL_GetPerformanceCounter();
     auto bytes = encodePng(*tex, 2, &error);
+    double ms = double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
+    log::info("Screenshot " + std::to_string(tex->width()) + "x" + std::to_string(tex->height()) + " encoded in " +
+              std::to_string(int(ms + 0.5)) + " ms");
     if (bytes.empty()) return false;
     return files::writeAtomic(file, bytes, &error);
 }

@@ -55,6 +55,8 @@ private:
     bool initialised_ = false;
     bool paused_ = false;
     unsigned long long lastTicks_ = 0;
+    unsigned long long startTicks_ = 0;
+    bool firstFrameLogged_ = false;
 };
 
 }  // namespace eng
