@@ -87,7 +87,7 @@ void Button::applyTint(bool instant) {
     if (!fading_) return;
     fadeElapsed_ += Time::unscaledDeltaTime;
     float t = std::clamp(fadeElapsed_ / fadeDuration, 0.f, 1.f);
-    g->stateTint = lerp(fadeFrom_, fadeTo_, t);
+    g->stateTint = t >= 1 ? fadeTo_ : lerp(fadeFrom_, fadeTo_, t);
     if (t >= 1) fading_ = false;
 }
 

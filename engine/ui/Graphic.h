@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"  // Component::getComponent<T> is defined there
 #include "engine/core/Math.h"
 
 namespace eng {

@@ -61,7 +61,7 @@ SceneObject* ScrollRect::viewObject() const {
     return object();
 }
 
-void ScrollRect::awake() {
+void ScrollRect::start() {
     SceneObject* view = viewObject();
     if (view && !view->getComponent<RectMask>()) view->addComponent<RectMask>();
 }

@@ -1,9 +1,9 @@
 // A scroll list: drags its `content` inside its `viewport` with the pointer.
 //
 // `content` is a child of the viewport (usually with a layout group and a ContentSizeFitter);
-// `viewport` defaults to the scroll list's own object and is given a RectMask when it has none, so
-// items outside it are neither drawn nor hit. Dragging moves content.anchoredPosition along the
-// enabled axes. Movement types:
+// `viewport` defaults to the scroll list's own object and is given a RectMask when it has none
+// (before the list's first frame), so items outside it are neither drawn nor hit. Dragging moves
+// content.anchoredPosition along the enabled axes. Movement types:
 //  - Unrestricted: no bounds;
 //  - Elastic: the content may be pulled past its edges with growing resistance and springs back
 //    (`elasticity`: seconds to settle, roughly) after the release;
@@ -64,7 +64,7 @@ public:
     void onEndDrag(PointerEventData& e) override;
 
 protected:
-    void awake() override;
+    void start() override;
     void update() override;
 
 private:

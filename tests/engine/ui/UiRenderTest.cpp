@@ -1,0 +1,115 @@
+#include <memory>
+
+#include "engine/render/Renderer.h"
+#include "tests/engine/render/RenderTestSupport.h"
+#include "tests/engine/ui/UiTestSupport.h"
+
+using namespace eng;
+using rendertest::near;
+
+namespace {
+
+// A 216x384 headless screen: a fifth of the reference resolution, so 5 canvas units are one pixel.
+struct UiRender : uitest::UiFixture {
+    static constexpr int W = 216, H = 384;
+    std::unique_ptr<Renderer> renderer;
+
+    void SetUp() override {
+        resetAll(W, H);
+        std::string error;
+        renderer = Renderer::createHeadless(W, H, &error);
+        ASSERT_TRUE(renderer) << error;
+    }
+
+    std::shared_ptr<Texture> draw() {
+        ui::layout();
+        renderer->beginFrame(Color::black());
+        ui::render(*renderer);
+        auto shot = renderer->capture();
+        renderer->endFrame();
+        return shot;
+    }
+    // Pixel at screen (x, y), top-left origin.
+    static Rgba8 at(const Texture& t, int x, int y) { return t.getPixel32(x, t.height() - 1 - y); }
+};
+
+const Rgba8 kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+
+}  // namespace
+
+TEST_F(UiRender, AnImageColoursExactlyItsRectangle) {
+    SceneObject* c = canvas();
+    image(box(c, "Red", {-200, 400}, {200, 200}), Color(1, 0, 0));  // 40x40 pixels around (68, 112)
+    SceneObject* pic = box(c, "Picture", {200, -400}, {100, 100});  // 20x20 pixels around (148, 272)
+    image(pic)->sprite = Sprite::whole(rendertest::solid(8, 8, kGreen));
+    auto shot = draw();
+    EXPECT_TRUE(near(at(*shot, 68, 112), kRed));
+    EXPECT_TRUE(near(at(*shot, 49, 93), kRed));   // just inside the corner
+    EXPECT_TRUE(near(at(*shot, 46, 112), kBlack));  // just outside
+    EXPECT_TRUE(near(at(*shot, 68, 134), kBlack));
+    EXPECT_TRUE(near(at(*shot, 148, 272), kGreen));
+    EXPECT_TRUE(near(at(*shot, 148, 285), kBlack));
+}
+
+TEST_F(UiRender, SortingOrderGroupAlphaAndInactiveObjects) {
+    SceneObject* top = canvas("Top", 1);
+    SceneObject* below = canvas("Below", 0);
+    SceneObject* g = top->addChild("Green");
+    g->rect.stretch();
+    image(g, Color(0, 1, 0));
+    SceneObject* b = below->addChild("Blue");
+    b->rect.stretch();
+    image(b, Color(0, 0, 1));
+    auto shot = draw();
+    EXPECT_TRUE(near(at(*shot, 108, 192), kGreen));  // the earlier root draws on top: higher order
+
+    top->getComponent<Canvas>()->sortingOrder = -1;
+    shot = draw();
+    EXPECT_TRUE(near(at(*shot, 108, 192), kBlue));
+
+    // A half-transparent group: half blue over the green beneath.
+    below->addComponent<CanvasGroup>()->alpha = 0.5f;
+    shot = draw();
+    EXPECT_TRUE(near(at(*shot, 108, 192), Rgba8{0, 128, 128, 255}, 3));
+
+    b->setActive(false);
+    shot = draw();
+    EXPECT_TRUE(near(at(*shot, 108, 192), kGreen));
+}
+
+TEST_F(UiRender, ScrollViewportClipsItsContent) {
+    SceneObject* c = canvas();
+    SceneObject* list = box(c, "Scroll View", {0, 0}, {400, 400});  // pixels (68, 152)-(148, 232)
+    auto* scroll = list->addComponent<ScrollRect>();
+    SceneObject* content = box(list, "Content", {0, 0}, {400, 1500}, {0.5f, 1}, {0.5f, 1});
+    scroll->content = content;
+    image(content, Color(1, 0, 0));
+    frame();  // the list wakes up and puts its mask on the viewport
+    auto shot = draw();
+    EXPECT_TRUE(near(at(*shot, 108, 192), kRed));
+    EXPECT_TRUE(near(at(*shot, 108, 230), kRed));
+    EXPECT_TRUE(near(at(*shot, 108, 236), kBlack));  // the content goes on below, clipped
+    EXPECT_TRUE(near(at(*shot, 108, 300), kBlack));
+}
+
+TEST_F(UiRender, TextDrawsInsideItsRectangle) {
+    SceneObject* c = canvas();
+    SceneObject* label = box(c, "Label", {0, 0}, {800, 300});  // pixels (28, 162)-(188, 222)
+    auto* t = label->addComponent<Text>();
+    t->text = "Grüße";
+    t->color = Color::white();
+    t->fontSize = 150;
+    t->alignment = TextAnchor::MiddleCenter;
+    auto shot = draw();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            Rgba8 p = at(*shot, x, y);
+            bool lit = p.r > 60 || p.g > 60 || p.b > 60;
+            bool in = x >= 28 && x < 188 && y >= 162 && y < 222;
+            (in ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(t->preferredSize().x, 100);
+}
