@@ -4,19 +4,6 @@
 
 namespace eng {
 
-// One composed picture: what it was built from, so a rebuild happens only when something changed.
-struct Material::CacheEntry {
-    uint64_t pictureId = 0;
-    uint64_t pictureVersion = 0;
-    PixelRect region;
-    uint64_t maskId = 0;
-    uint64_t maskVersion = 0;
-    int maskW = 0, maskH = 0;
-    int cellsU = 0, cellsV = 0;
-    std::shared_ptr<Texture> out;
-    uint64_t lastUse = 0;
-};
-
 namespace {
 constexpr size_t kCacheEntries = 4;
 }

@@ -64,7 +64,18 @@ public:
     Output resolve(const std::shared_ptr<Texture>& picture, const PixelRect& region) const;
 
 private:
-    struct CacheEntry;
+    // One composed picture and what it was built from, so a rebuild happens only when something changed.
+    struct CacheEntry {
+        uint64_t pictureId = 0;
+        uint64_t pictureVersion = 0;
+        PixelRect region;
+        uint64_t maskId = 0;
+        uint64_t maskVersion = 0;
+        int maskW = 0, maskH = 0;
+        int cellsU = 0, cellsV = 0;
+        std::shared_ptr<Texture> out;
+        uint64_t lastUse = 0;
+    };
     Output resolvePixelCells(const std::shared_ptr<Texture>& picture, const PixelRect& region) const;
     Output resolveAlphaMask(const std::shared_ptr<Texture>& picture, const PixelRect& region) const;
     CacheEntry& entryFor(const Texture& picture, const PixelRect& region) const;

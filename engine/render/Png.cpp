@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <spng.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/io/Files.h"
 
 namespace eng {
 
@@ -125,6 +129,89 @@ std::shared_ptr<Texture> loadPngFile(const std::string& path, std::string* error
     return texture;
 }
 
+namespace {
+
+void putBigEndian32(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 24));
+    out.push_back(static_cast<uint8_t>(v >> 16));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
+    putBigEndian32(out, static_cast<uint32_t>(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
+    putBigEndian32(out, static_cast<uint32_t>(crc));
+}
+
+// One strip of rows filtered and deflated on its own: a raw deflate stream that ends byte-aligned
+// (sync flush) so strips can be joined, or finished when it is the last one.
+struct Strip {
+    int firstRow = 0, rows = 0;
+    bool last = false;
+    std::vector<uint8_t> deflated;
+    uLong adler = 1;
+    size_t filteredSize = 0;
+    bool ok = false;
+};
+
+// Rows of the file run top to bottom, texture rows bottom to top. Each file row is written as the
+// "up" filter (difference to the row above; the first row of the file has none above and is written
+// unfiltered): it keeps flat UI and smooth pictures small and costs one subtraction per byte.
+void compressStrip(const Texture& texture, bool rgb, int level, Strip& strip) {
+    const int w = texture.width(), h = texture.height();
+    const size_t channels = rgb ? 3 : 4;
+    const size_t rowBytes = static_cast<size_t>(w) * channels;
+    const size_t srcStride = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> filtered(static_cast<size_t>(strip.rows) * (rowBytes + 1));
+    std::vector<uint8_t> current(rowBytes), previous(rowBytes);
+    auto fileRow = [&](int fileY, uint8_t* out) {
+        const uint8_t* src = texture.data() + static_cast<size_t>(h - 1 - fileY) * srcStride;
+        if (!rgb) {
+            std::memcpy(out, src, rowBytes);
+            return;
+        }
+        for (int x = 0; x < w; ++x, src += 4, out += 3) {
+            out[0] = src[0];
+            out[1] = src[1];
+            out[2] = src[2];
+        }
+    };
+    if (strip.firstRow > 0) fileRow(strip.firstRow - 1, previous.data());
+    for (int r = 0; r < strip.rows; ++r) {
+        const int fileY = strip.firstRow + r;
+        fileRow(fileY, current.data());
+        uint8_t* out = &filtered[static_cast<size_t>(r) * (rowBytes + 1)];
+        if (fileY == 0) {
+            out[0] = 0;  // none
+            std::memcpy(out + 1, current.data(), rowBytes);
+        } else {
+            out[0] = 2;  // up
+            for (size_t i = 0; i < rowBytes; ++i) out[1 + i] = static_cast<uint8_t>(current[i] - previous[i]);
+        }
+        std::swap(current, previous);
+    }
+    strip.filteredSize = filtered.size();
+    strip.adler = adler32(1L, filtered.data(), static_cast<uInt>(filtered.size()));
+
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    strip.deflated.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 16);
+    z.next_in = filtered.data();
+    z.avail_in = static_cast<uInt>(filtered.size());
+    z.next_out = strip.deflated.data();
+    z.avail_out = static_cast<uInt>(strip.deflated.size());
+    int rc = deflate(&z, strip.last ? Z_FINISH : Z_SYNC_FLUSH);
+    strip.ok = strip.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+    strip.deflated.resize(strip.deflated.size() - z.avail_out);
+    deflateEnd(&z);
+}
+
+}  // namespace
+
 std::vector<uint8_t> encodePng(const Texture& texture, int level, std::string* error) {
     if (texture.empty()) {
         setError(error, "cannot encode an empty texture");
@@ -134,59 +221,73 @@ std::vector<uint8_t> encodePng(const Texture& texture, int level, std::string* e
     const uint8_t* px = texture.data();
     bool opaque = true;
     for (size_t i = 3, n = texture.byteSize(); i < n && opaque; i += 4) opaque = px[i] == 255;
+    level = std::clamp(level, 0, 9);
 
-    struct CtxDeleter {
-        void operator()(spng_ctx* c) const { spng_ctx_free(c); }
-    };
-    std::unique_ptr<spng_ctx, CtxDeleter> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) {
-        setError(error, "cannot create the PNG encoder");
-        return {};
+    // Big pictures (screenshots) are compressed in strips on several threads: zlib alone manages
+    // ~80 MB/s here, too slow for a 1080x1920 frame. Each strip starts with an empty window, which
+    // costs a few hundred bytes per strip.
+    const size_t rawBytes = static_cast<size_t>(w) * h * (opaque ? 3 : 4);
+    constexpr size_t kBytesPerStrip = size_t{512} << 10;
+    const int hardware = std::max(1u, std::thread::hardware_concurrency());
+    const int strips = std::clamp(static_cast<int>(rawBytes / kBytesPerStrip), 1, std::min({hardware, 8, h}));
+    std::vector<Strip> parts(strips);
+    for (int i = 0; i < strips; ++i) {
+        parts[i].firstRow = static_cast<int>(static_cast<int64_t>(h) * i / strips);
+        parts[i].rows = static_cast<int>(static_cast<int64_t>(h) * (i + 1) / strips) - parts[i].firstRow;
+        parts[i].last = i == strips - 1;
     }
-    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, std::clamp(level, 0, 9));
-    // Trying all five row filters costs more than it saves at low zlib levels; Paeth alone compresses
-    // photos and flat UI alike well.
-    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_PAETH);
-    spng_ihdr ihdr{};
-    ihdr.width = static_cast<uint32_t>(w);
-    ihdr.height = static_cast<uint32_t>(h);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = opaque ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    int rc = spng_set_ihdr(ctx.get(), &ihdr);
-    if (rc == 0)
-        rc = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-    const size_t srcRow = static_cast<size_t>(w) * 4;
-    std::vector<uint8_t> row(opaque ? static_cast<size_t>(w) * 3 : 0);
-    // File rows run top to bottom, texture rows bottom to top.
-    for (int y = h - 1; rc == 0 && y >= 0; --y) {
-        const uint8_t* src = px + y * srcRow;
-        if (opaque) {
-            uint8_t* d = row.data();
-            for (int x = 0; x < w; ++x, src += 4, d += 3) {
-                d[0] = src[0];
-                d[1] = src[1];
-                d[2] = src[2];
-            }
-            rc = spng_encode_row(ctx.get(), row.data(), row.size());
-        } else {
-            rc = spng_encode_row(ctx.get(), src, srcRow);
+    std::vector<std::thread> workers;
+    for (int i = 1; i < strips; ++i)
+        workers.emplace_back([&, i] { compressStrip(texture, opaque, level, parts[i]); });
+    compressStrip(texture, opaque, level, parts[0]);
+    for (auto& t : workers) t.join();
+
+    std::vector<uint8_t> idat;
+    size_t total = 2 + 4;
+    for (const auto& p : parts) {
+        if (!p.ok) {
+            setError(error, "PNG encoding failed: the compressor refused the data");
+            return {};
         }
+        total += p.deflated.size();
     }
-    if (rc != SPNG_EOI) {
-        setError(error, std::string("PNG encoding failed: ") + spng_strerror(rc));
-        return {};
+    idat.reserve(total);
+    idat.push_back(0x78);  // zlib header: deflate, 32 KB window
+    idat.push_back(0x01);  // fastest; (0x78 * 256 + 0x01) % 31 == 0
+    uLong adler = 1;
+    for (const auto& p : parts) {
+        idat.insert(idat.end(), p.deflated.begin(), p.deflated.end());
+        adler = adler32_combine(adler, p.adler, static_cast<z_off_t>(p.filteredSize));
     }
-    size_t length = 0;
-    int bufferError = 0;
-    void* buffer = spng_get_png_buffer(ctx.get(), &length, &bufferError);
-    if (!buffer) {
-        setError(error, std::string("PNG encoding failed: ") + spng_strerror(bufferError));
-        return {};
+    putBigEndian32(idat, static_cast<uint32_t>(adler));
+
+    std::vector<uint8_t> out;
+    out.reserve(idat.size() + 64);
+    out.insert(out.end(), kPngSignature, kPngSignature + 8);
+    uint8_t ihdr[13];
+    for (int k = 0; k < 4; ++k) {
+        ihdr[k] = static_cast<uint8_t>(static_cast<uint32_t>(w) >> (24 - 8 * k));
+        ihdr[4 + k] = static_cast<uint8_t>(static_cast<uint32_t>(h) >> (24 - 8 * k));
     }
-    std::vector<uint8_t> out(static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + length);
-    std::free(buffer);
+    ihdr[8] = 8;                // bits per channel
+    ihdr[9] = opaque ? 2 : 6;   // truecolour, or truecolour with alpha
+    ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filtering, not interlaced
+    putChunk(out, "IHDR", ihdr, sizeof ihdr);
+    putChunk(out, "IDAT", idat.data(), idat.size());
+    putChunk(out, "IEND", nullptr, 0);
     return out;
+}
+
+bool savePngFile(const std::string& path, const Texture& texture, int level, std::string* error) {
+    std::string why;
+    std::vector<uint8_t> bytes = encodePng(texture, level, &why);
+    if (bytes.empty()) {
+        why = "cannot save " + path + ": " + why;
+        log::error(why);
+        setError(error, why);
+        return false;
+    }
+    return files::writeAtomic(path, bytes, error);
 }
 
 }  // namespace eng

@@ -1,9 +1,12 @@
 // PNG pictures to and from textures.
 //
-// Decoding goes through SDL2_image (so other formats it recognises, such as JPEG, decode too); encoding
-// goes through libspng at a low zlib level, because the default level costs ~7x the time for files
-// only ~18% smaller. Both are safe on worker threads (no shared state). Bad input never crashes: the
-// functions return nothing and, when `error` is given, a sentence saying what was wrong.
+// Decoding goes through SDL2_image (so other formats it recognises, such as JPEG, decode too).
+// Encoding is our own small writer over zlib at a low level (the default level costs ~7x the time for
+// files only ~18% smaller): rows use the "up" filter, and big pictures are deflated in strips on
+// several threads and joined into one stream, because one zlib thread manages only ~80 MB/s and a
+// 1080x1920 screenshot must encode in well under 40 ms. Both are safe on worker threads (no shared
+// state). Bad input never crashes: the functions return nothing and, when `error` is given, a
+// sentence saying what was wrong.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,5 +37,9 @@ std::shared_ptr<Texture> loadPngFile(const std::string& path, std::string* error
 // 8-bit RGB, otherwise as 8-bit RGBA; decoding gives back the same pixels either way. Returns an
 // empty vector (and the reason in `*error`) for an empty texture or an encoder failure.
 std::vector<uint8_t> encodePng(const Texture& texture, int level = 2, std::string* error = nullptr);
+
+// Encodes `texture` and replaces the file at `path` atomically (files::writeAtomic: the old file stays
+// whole on any failure). The folder must exist. False (reason in `*error`, also logged) on failure.
+bool savePngFile(const std::string& path, const Texture& texture, int level = 2, std::string* error = nullptr);
 
 }  // namespace eng

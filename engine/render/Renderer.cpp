@@ -216,6 +216,7 @@ PixelSize Renderer::outputSize() const {
 
 void Renderer::beginFrame(Color clear) {
     stats_ = {};
+    bakedPixelsThisFrame_ = 0;
     clearColor_ = clear;
     clearPending_ = true;
     setClip(std::nullopt);
@@ -417,46 +418,43 @@ bool Renderer::drawBaked(const Draw& d) {
         ++c.drawsThisFrame;
         // Stable for 3 frames, or drawn often enough this frame to pay for itself at once.
         if (c.frames < 3 && c.drawsThisFrame < 4) return false;
+        // Spread the baking of a new screen over a few frames instead of one long hitch.
+        const size_t area = static_cast<size_t>(d.dst.w) * d.dst.h;
+        if (bakedPixelsThisFrame_ > 0 && bakedPixelsThisFrame_ + area > kBakePixelsPerFrame) return false;
         candidates_->erase(key);
 
         // Build the result: scaled (and sliced) into an RGBA buffer, y-up like a texture.
         const int dw = d.dst.w, dh = d.dst.h;
-        std::vector<uint8_t> buffer(static_cast<size_t>(dw) * dh * 4, 0);
+        std::vector<uint8_t> buffer(static_cast<size_t>(dw) * dh * 4);
+        const size_t dstStride = static_cast<size_t>(dw) * 4;
         const uint8_t* base = d.texture->data();
         const size_t stride = static_cast<size_t>(d.texture->width()) * 4;
-        auto resampleInto = [&](const PixelRect& s, int x, int yUp, int w, int h) {
-            if (s.empty() || w <= 0 || h <= 0) return;
-            std::vector<uint8_t> piece(static_cast<size_t>(w) * h * 4);
-            resampleRgba(base + s.y * stride + static_cast<size_t>(s.x) * 4, s.w, s.h, stride, piece.data(), w, h,
+        auto resampleInto = [&](const PixelRect& s, const SDL_Rect& q) {
+            // `q` in the result's screen terms (y down); the buffer is y-up.
+            SDL_Rect inside{0, 0, dw, dh}, r;
+            if (s.empty() || !SDL_IntersectRect(&q, &inside, &r) || r.w != q.w || r.h != q.h) return;
+            uint8_t* at = &buffer[static_cast<size_t>(dh - (q.y + q.h)) * dstStride + static_cast<size_t>(q.x) * 4];
+            resampleRgba(base + s.y * stride + static_cast<size_t>(s.x) * 4, s.w, s.h, stride, at, q.w, q.h, dstStride,
                          d.filter);
-            for (int row = 0; row < h; ++row) {
-                int by = yUp + row;
-                if (by < 0 || by >= dh) continue;
-                int x0 = std::max(0, x), x1 = std::min(dw, x + w);
-                if (x1 <= x0) continue;
-                std::memcpy(&buffer[(static_cast<size_t>(by) * dw + x0) * 4], &piece[(static_cast<size_t>(row) * w + (x0 - x)) * 4],
-                            static_cast<size_t>(x1 - x0) * 4);
-            }
         };
         if (d.sliced) {
             std::array<SliceQuad, 9> quads;
             int n = nineSlice(d.spriteRect, d.border, Rect{0, 0, float(dw), float(dh)}, d.borderScale, quads);
-            for (int i = 0; i < n; ++i) {
-                SDL_Rect q = toScreen(quads[i].dst);
-                PixelRect s = toPixels(quads[i].src).intersected(d.texture->bounds());
-                resampleInto(s, q.x, dh - (q.y + q.h), q.w, q.h);
-            }
+            for (int i = 0; i < n; ++i)
+                resampleInto(toPixels(quads[i].src).intersected(d.texture->bounds()), toScreen(quads[i].dst));
         } else {
-            resampleInto(d.src, 0, 0, dw, dh);
+            resampleInto(d.src, SDL_Rect{0, 0, dw, dh});
         }
         Baked b;
-        b.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, dw, dh);
-        if (!b.tex) return false;
-        std::vector<uint8_t> argb(static_cast<size_t>(dw) * dh * 4);
-        b.opaque = convertRows(buffer.data(), static_cast<size_t>(dw) * 4, dw, dh, argb.data(), dw * 4, d.tint);
-        SDL_UpdateTexture(b.tex, nullptr, argb.data(), dw * 4);
+        b.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dw, dh);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!b.tex || SDL_LockTexture(b.tex, nullptr, &pixels, &pitch) != 0) return false;
+        b.opaque = convertRows(buffer.data(), dstStride, dw, dh, static_cast<uint8_t*>(pixels), pitch, d.tint);
+        SDL_UnlockTexture(b.tex);
         SDL_SetTextureBlendMode(b.tex, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        b.bytes = argb.size();
+        bakedPixelsThisFrame_ += area;
+        b.bytes = buffer.size();
         b.owner = std::move(owner);
         bakedBytes_ += b.bytes;
         ++stats_.bakes;

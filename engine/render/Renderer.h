@@ -17,8 +17,9 @@
 //  - in the software renderer, a draw that scales, tints or nine-slices a texture and repeats
 //    unchanged for 3 frames in a row is baked: the scaled, tinted, sliced result is kept as its own
 //    GPU texture and drawn 1:1 from then on. Draws that change every frame (fades, tweens) are never
-//    baked and use SDL's modulation. Baked entries are bounded (kBakeBudgetBytes, least recently used
-//    go first) and dropped after kKeepFrames unused frames;
+//    baked and use SDL's modulation. Baking a new screen is spread over frames (kBakePixelsPerFrame).
+//    Baked entries are bounded (kBakeBudgetBytes, least recently used go first) and dropped after
+//    kKeepFrames unused frames;
 //  - fully opaque pictures drawn without alpha are copied, not blended;
 //  - entries of textures that died are released at the next sweep (every 30 frames).
 // With an accelerated renderer none of that baking happens: the GPU scales and modulates for free.
@@ -124,6 +125,8 @@ public:
 
     static constexpr size_t kBakeBudgetBytes = size_t{96} << 20;
     static constexpr int kKeepFrames = 600;
+    // Baking work per frame, in result pixels (at least one bake always proceeds).
+    static constexpr size_t kBakePixelsPerFrame = size_t{1} << 20;
 
 private:
     struct Upload;
@@ -160,6 +163,7 @@ private:
     std::unique_ptr<std::unordered_map<BakeKey, Baked, BakeKeyHash>> baked_;
     std::unique_ptr<std::unordered_map<BakeKey, Candidate, BakeKeyHash>> candidates_;
     size_t bakedBytes_ = 0;
+    size_t bakedPixelsThisFrame_ = 0;
     TextRenderer text_;
 };
 

@@ -34,7 +34,9 @@ Axis splitAxis(float srcPos, float srcLen, float lo, float hi, float dstPos, flo
     lo = std::clamp(lo, 0.f, srcLen);
     hi = std::clamp(hi, 0.f, srcLen - lo);
     float dlo = lo * scale, dhi = hi * scale;
-    if (dlo + dhi > dstLen && dlo + dhi > 0) {
+    const bool noCentre = srcLen - lo - hi <= 0;
+    if ((dlo + dhi > dstLen || noCentre) && dlo + dhi > 0) {
+        // Shrink to meet when they do not fit; with no source centre to stretch, grow to meet too.
         float k = dstLen / (dlo + dhi);
         dlo *= k;
         dhi *= k;

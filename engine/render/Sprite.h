@@ -58,7 +58,8 @@ struct SliceQuad {
 // top-left origin): corners keep their size times `borderScale` (screen pixels per texture pixel of
 // the border), edges stretch along one axis, the centre along both. When `dst` is narrower or lower
 // than the two scaled borders together, those borders shrink in proportion so they meet in the
-// middle. Pieces of zero size are left out. Returns the number of pieces written to `out`.
+// middle (and when the borders cover the whole sprite, leaving no centre to stretch, they stretch in
+// proportion to fill `dst`). Pieces of zero size are left out; the pieces always tile `dst`. Returns the number of pieces written to `out`.
 int nineSlice(const Rect& src, const SpriteBorder& border, const Rect& dst, float borderScale,
               std::array<SliceQuad, 9>& out);
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "engine/core/Log.h"
 
@@ -15,13 +16,14 @@ int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Area average of `src` into `dstW` x `dstH`, each result pixel averaging the whole source pixels whose
 // index range it covers. Colours are weighted by alpha so transparent pixels add no colour.
-void boxReduce(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH) {
+void boxReduce(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
+               size_t dstStride) {
     std::vector<int> x0(dstW + 1);
     for (int i = 0; i <= dstW; ++i) x0[i] = static_cast<int>(static_cast<int64_t>(i) * srcW / dstW);
     for (int y = 0; y < dstH; ++y) {
         int ya = static_cast<int>(static_cast<int64_t>(y) * srcH / dstH);
         int yb = std::max(ya + 1, static_cast<int>(static_cast<int64_t>(y + 1) * srcH / dstH));
-        uint8_t* out = dst + static_cast<size_t>(y) * dstW * 4;
+        uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
         for (int x = 0; x < dstW; ++x) {
             int xa = x0[x], xb = std::max(xa + 1, x0[x + 1]);
             uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
@@ -48,54 +50,166 @@ void boxReduce(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t
     }
 }
 
-void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH) {
+// Integer bilinear with 8-bit weights, done separably: each source row is interpolated across once
+// (into premultiplied sums) and reused by every result row that needs it. Colours are weighted by
+// alpha, so transparent pixels do not darken the edges of shapes.
+void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
+              size_t dstStride) {
     struct Tap {
         int i0, i1;
-        float f;
+        uint32_t f;  // weight of i1, 0..256
     };
     auto taps = [](int srcN, int dstN) {
         std::vector<Tap> t(dstN);
-        float scale = static_cast<float>(srcN) / static_cast<float>(dstN);
+        const double scale = static_cast<double>(srcN) / dstN;
         for (int i = 0; i < dstN; ++i) {
-            float s = std::clamp((i + 0.5f) * scale - 0.5f, 0.f, static_cast<float>(srcN - 1));
+            double s = std::clamp((i + 0.5) * scale - 0.5, 0.0, static_cast<double>(srcN - 1));
             int i0 = static_cast<int>(s);
-            t[i] = {i0, std::min(i0 + 1, srcN - 1), s - static_cast<float>(i0)};
+            uint32_t f = static_cast<uint32_t>((s - i0) * 256 + 0.5);
+            if (f >= 256) {
+                i0 = std::min(i0 + 1, srcN - 1);
+                f = 0;
+            }
+            t[i] = {i0, std::min(i0 + 1, srcN - 1), f};
         }
         return t;
     };
     const std::vector<Tap> tx = taps(srcW, dstW), ty = taps(srcH, dstH);
-    for (int y = 0; y < dstH; ++y) {
-        const uint8_t* row0 = src + ty[y].i0 * srcStride;
-        const uint8_t* row1 = src + ty[y].i1 * srcStride;
-        const float fy = ty[y].f;
-        uint8_t* out = dst + static_cast<size_t>(y) * dstW * 4;
+    // A source row interpolated across, in one of two forms. Straight (rows without transparency):
+    // r, g, b times 256. Premultiplied: r*a, g*a, b*a (each <= 255 * 255 * 256) and a (<= 255 * 256).
+    std::vector<int8_t> rowOpaque(srcH, -1);
+    auto opaqueRow = [&](int row) {
+        if (rowOpaque[row] < 0) {
+            const uint8_t* line = src + row * srcStride;
+            uint8_t all = 255;
+            for (int x = 0; x < srcW; ++x) all &= line[x * 4 + 3];
+            rowOpaque[row] = all == 255;
+        }
+        return rowOpaque[row] == 1;
+    };
+    auto across = [&](int row, bool straight, uint32_t* out) {
+        const uint8_t* line = src + row * srcStride;
         for (int x = 0; x < dstW; ++x, out += 4) {
-            const uint8_t* p[4] = {row0 + tx[x].i0 * 4, row0 + tx[x].i1 * 4, row1 + tx[x].i0 * 4,
-                                   row1 + tx[x].i1 * 4};
-            const float fx = tx[x].f;
-            const float w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int k = 0; k < 4; ++k) {
-                float wa = w[k] * p[k][3];
-                r += p[k][0] * wa;
-                g += p[k][1] * wa;
-                b += p[k][2] * wa;
-                a += wa;
+            const uint8_t* p0 = line + tx[x].i0 * 4;
+            const uint8_t* p1 = line + tx[x].i1 * 4;
+            const uint32_t w0 = 256 - tx[x].f, w1 = tx[x].f;
+            if (straight) {
+                out[0] = p0[0] * w0 + p1[0] * w1;
+                out[1] = p0[1] * w0 + p1[1] * w1;
+                out[2] = p0[2] * w0 + p1[2] * w1;
+                continue;
             }
-            if (a <= 0.f) {
+            const uint32_t a0 = p0[3] * w0, a1 = p1[3] * w1;
+            out[0] = p0[0] * a0 + p1[0] * a1;
+            out[1] = p0[1] * a0 + p1[1] * a1;
+            out[2] = p0[2] * a0 + p1[2] * a1;
+            out[3] = a0 + a1;
+        }
+    };
+    struct Cached {
+        int row = -1;
+        bool straight = false;
+        std::vector<uint32_t> values;
+    };
+    Cached cache[2];
+    cache[0].values.resize(static_cast<size_t>(dstW) * 4);
+    cache[1].values.resize(static_cast<size_t>(dstW) * 4);
+    auto get = [&](int row, bool straight, const Cached* keep) -> const uint32_t* {
+        for (auto& c : cache)
+            if (c.row == row && c.straight == straight) return c.values.data();
+        Cached& slot = &cache[0] == keep ? cache[1] : cache[0];
+        across(row, straight, slot.values.data());
+        slot.row = row;
+        slot.straight = straight;
+        return slot.values.data();
+    };
+    auto slotOf = [&](const uint32_t* p) { return p == cache[0].values.data() ? &cache[0] : &cache[1]; };
+    for (int y = 0; y < dstH; ++y) {
+        const int i0 = ty[y].i0, i1 = ty[y].i1;
+        const bool straight = opaqueRow(i0) && opaqueRow(i1);
+        const uint32_t* h0 = get(i0, straight, nullptr);
+        const uint32_t* h1 = i1 == i0 ? h0 : get(i1, straight, slotOf(h0));
+        const uint32_t fy = ty[y].f, gy = 256 - fy;
+        uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
+        if (straight) {
+            for (int x = 0; x < dstW; ++x, h0 += 4, h1 += 4, out += 4) {
+                out[0] = static_cast<uint8_t>((h0[0] * gy + h1[0] * fy + 32768) >> 16);
+                out[1] = static_cast<uint8_t>((h0[1] * gy + h1[1] * fy + 32768) >> 16);
+                out[2] = static_cast<uint8_t>((h0[2] * gy + h1[2] * fy + 32768) >> 16);
+                out[3] = 255;
+            }
+            continue;
+        }
+        for (int x = 0; x < dstW; ++x, h0 += 4, h1 += 4, out += 4) {
+            const uint32_t a = h0[3] * gy + h1[3] * fy;  // <= 255 << 16
+            if (a == 0) {
                 out[0] = out[1] = out[2] = out[3] = 0;
                 continue;
             }
-            float inv = 1.f / a;
-            out[0] = static_cast<uint8_t>(std::min(255.f, r * inv + 0.5f));
-            out[1] = static_cast<uint8_t>(std::min(255.f, g * inv + 0.5f));
-            out[2] = static_cast<uint8_t>(std::min(255.f, b * inv + 0.5f));
-            out[3] = static_cast<uint8_t>(std::min(255.f, a + 0.5f));
+            out[0] = static_cast<uint8_t>((h0[0] * gy + h1[0] * fy + a / 2) / a);
+            out[1] = static_cast<uint8_t>((h0[1] * gy + h1[1] * fy + a / 2) / a);
+            out[2] = static_cast<uint8_t>((h0[2] * gy + h1[2] * fy + a / 2) / a);
+            out[3] = static_cast<uint8_t>((a + 32768) >> 16);
         }
     }
 }
 
 }  // namespace
+
+namespace detail {
+
+namespace {
+constexpr size_t kRecycleMinBytes = size_t{64} << 10;
+constexpr size_t kRecycleMaxBytes = size_t{48} << 20;
+constexpr size_t kRecycleMaxBlocks = 16;
+struct Recycler {
+    std::mutex mutex;
+    std::vector<std::pair<size_t, void*>> blocks;  // most recently released last
+    size_t bytes = 0;
+    Recycler() { blocks.reserve(kRecycleMaxBlocks + 1); }
+};
+// Never destroyed: textures held in statics may be released after every other static is gone.
+Recycler& recycler() {
+    static Recycler* r = new Recycler;
+    return *r;
+}
+}  // namespace
+
+void* acquirePixelBlock(size_t bytes) {
+    if (bytes >= kRecycleMinBytes) {
+        Recycler& r = recycler();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        for (size_t i = r.blocks.size(); i-- > 0;) {
+            if (r.blocks[i].first == bytes) {
+                void* block = r.blocks[i].second;
+                r.blocks.erase(r.blocks.begin() + static_cast<std::ptrdiff_t>(i));
+                r.bytes -= bytes;
+                return block;
+            }
+        }
+    }
+    return ::operator new(bytes);
+}
+
+void releasePixelBlock(void* block, size_t bytes) noexcept {
+    if (!block) return;
+    if (bytes >= kRecycleMinBytes && bytes <= kRecycleMaxBytes / 4) {
+        Recycler& r = recycler();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.blocks.emplace_back(bytes, block);
+        r.bytes += bytes;
+        // Oldest first out.
+        while (r.bytes > kRecycleMaxBytes || r.blocks.size() > kRecycleMaxBlocks) {
+            r.bytes -= r.blocks.front().first;
+            ::operator delete(r.blocks.front().second);
+            r.blocks.erase(r.blocks.begin());
+        }
+        return;
+    }
+    ::operator delete(block);
+}
+
+}  // namespace detail
 
 PixelRect PixelRect::united(const PixelRect& o) const {
     if (o.empty()) return *this;
@@ -113,11 +227,11 @@ PixelRect PixelRect::intersected(const PixelRect& o) const {
 }
 
 void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
-                  ScaleFilter filter) {
+                  size_t dstStride, ScaleFilter filter) {
     if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
     if (srcW == dstW && srcH == dstH) {
         for (int y = 0; y < dstH; ++y)
-            std::memcpy(dst + static_cast<size_t>(y) * dstW * 4, src + y * srcStride, static_cast<size_t>(dstW) * 4);
+            std::memcpy(dst + y * dstStride, src + y * srcStride, static_cast<size_t>(dstW) * 4);
         return;
     }
     if (filter == ScaleFilter::Nearest) {
@@ -126,9 +240,9 @@ void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint
             sx[x] = clampInt(static_cast<int>((static_cast<int64_t>(2 * x + 1) * srcW) / (2 * dstW)), 0, srcW - 1);
         for (int y = 0; y < dstH; ++y) {
             int sy = clampInt(static_cast<int>((static_cast<int64_t>(2 * y + 1) * srcH) / (2 * dstH)), 0, srcH - 1);
-            const uint32_t* in = reinterpret_cast<const uint32_t*>(src + sy * srcStride);
-            uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstW * 4);
-            for (int x = 0; x < dstW; ++x) out[x] = in[sx[x]];
+            const uint8_t* in = src + sy * srcStride;
+            uint8_t* out = dst + y * dstStride;
+            for (int x = 0; x < dstW; ++x) std::memcpy(out + x * 4, in + sx[x] * 4, 4);
         }
         return;
     }
@@ -137,11 +251,16 @@ void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint
     int midH = srcH > 2 * dstH ? 2 * dstH : srcH;
     if (midW != srcW || midH != srcH) {
         std::vector<uint8_t> mid(static_cast<size_t>(midW) * midH * 4);
-        boxReduce(src, srcW, srcH, srcStride, mid.data(), midW, midH);
-        bilinear(mid.data(), midW, midH, static_cast<size_t>(midW) * 4, dst, dstW, dstH);
+        const size_t midStride = static_cast<size_t>(midW) * 4;
+        boxReduce(src, srcW, srcH, srcStride, mid.data(), midW, midH, midStride);
+        if (midW == dstW && midH == dstH) {
+            resampleRgba(mid.data(), midW, midH, midStride, dst, dstW, dstH, dstStride, filter);
+            return;
+        }
+        bilinear(mid.data(), midW, midH, midStride, dst, dstW, dstH, dstStride);
         return;
     }
-    bilinear(src, srcW, srcH, srcStride, dst, dstW, dstH);
+    bilinear(src, srcW, srcH, srcStride, dst, dstW, dstH, dstStride);
 }
 
 Texture::Texture(int width, int height, std::string name)
@@ -297,7 +416,7 @@ std::shared_ptr<Texture> Texture::scaledCopy(const PixelRect& region, int width,
     PixelRect r = region.intersected(bounds());
     if (r.empty() || out->empty()) return out;
     resampleRgba(&pixels_[(static_cast<size_t>(r.y) * width_ + r.x) * 4], r.w, r.h, static_cast<size_t>(width_) * 4,
-                 out->pixels_.data(), out->width_, out->height_, filter);
+                 out->pixels_.data(), out->width_, out->height_, static_cast<size_t>(out->width_) * 4, filter);
     return out;
 }
 

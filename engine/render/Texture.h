@@ -49,6 +49,25 @@ enum class ScaleFilter {
     Bilinear,  // interpolated; shrinking by more than 2x averages boxes first, so small copies do not alias
 };
 
+namespace detail {
+// Pixel storage of textures. Big blocks are recycled instead of going back to the system at once:
+// pictures of one size come and go level after level, and a fresh block costs a page fault per 4 KB
+// (a quarter of a millisecond per 512x512 picture). Thread-safe; keeps at most a few tens of MB.
+void* acquirePixelBlock(size_t bytes);
+void releasePixelBlock(void* block, size_t bytes) noexcept;
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(acquirePixelBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { releasePixelBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const { return true; }
+};
+}  // namespace detail
+
 class Texture : public std::enable_shared_from_this<Texture> {
 public:
     // A texture of `width` x `height` pixels, all transparent black (0, 0, 0, 0). Negative sizes are 0.
@@ -125,16 +144,16 @@ private:
     uint64_t id_;
     int width_ = 0, height_ = 0;
     std::string name_;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t, detail::PixelAllocator<uint8_t>> pixels_;
     uint64_t version_ = 1;
     PixelRect pending_;       // written since the last apply()
     PixelRect lastApplied_;   // what the last apply() published
 };
 
-// Resamples `src` (a region `srcW` x `srcH` of RGBA8 rows, bottom row first, `srcStride` bytes apart)
-// into `dst` (`dstW` x `dstH`, tightly packed). Bilinear works on premultiplied values, so transparent
+// Resamples `src` (a region `srcW` x `srcH` of RGBA8 rows, `srcStride` bytes apart) into `dst`
+// (`dstW` x `dstH`, rows `dstStride` bytes apart). Bilinear weights colours by alpha, so transparent
 // pixels do not darken the edges of shapes. Pure function; safe on any thread.
 void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
-                  ScaleFilter filter);
+                  size_t dstStride, ScaleFilter filter);
 
 }  // namespace eng

@@ -1,0 +1,231 @@
+// Renderer cost of a 1080x1920 portrait UI frame in the headless (software) renderer.
+//
+// "Engine" draws the scene of RenderBenchScene.h through eng::Renderer (texture cache, baked tints
+// and scales, cached text labels). "Plain" is what a straightforward SDL2 program does with the same
+// pictures: one SDL texture per picture, SDL_RenderCopy per sprite (nine pieces per sliced panel)
+// with colour and alpha modulation set on every draw, labels rendered once and blitted. Both run on
+// their own software renderer into their own 1080x1920 surface, the drawing flushed every frame.
+//
+// BM_EngineVsPlain alternates the two, frame by frame, in one run, and reports both medians and their
+// ratio (targets: engine median under 8 ms, ratio below 1). BM_EngineColdStart shows the first frames
+// of a new renderer, when uploads and baking happen.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "bench/RenderBenchScene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+benchscene::Variant g_variant = benchscene::Variant::Scaled;
+
+const benchscene::Scene& scene() {
+    static benchscene::Scene native = benchscene::makeScene(benchscene::Variant::Native);
+    static benchscene::Scene scaled = benchscene::makeScene(benchscene::Variant::Scaled);
+    return g_variant == benchscene::Variant::Native ? native : scaled;
+}
+
+// The same pictures drawn the plain SDL way.
+class PlainLoop {
+public:
+    PlainLoop() {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        TTF_Init();
+        font_ = TTF_OpenFont(benchscene::kFont, scene().labelSize);
+        const auto& s = scene();
+        background_ = upload(*s.background->texture());
+        picture_ = upload(*s.picture->texture());
+        for (const auto& img : s.images) {
+            auto& t = textures_[img.sprite->texture().get()];
+            if (!t) t = upload(*img.sprite->texture());
+        }
+        for (const auto& l : s.labels) {
+            eng::Rgba8 c = eng::Rgba8::from(l.colour);
+            SDL_Surface* text = TTF_RenderUTF8_Blended(font_, l.text.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+            SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, text);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_Rect dst{int(l.box.x + (l.box.w - text->w) / 2), int(l.box.y + (l.box.h - text->h) / 2), text->w,
+                         text->h};
+            labels_.push_back({tex, dst});
+            SDL_FreeSurface(text);
+        }
+    }
+    ~PlainLoop() {
+        for (auto& [k, t] : textures_) SDL_DestroyTexture(t);
+        for (auto& l : labels_) SDL_DestroyTexture(l.first);
+        SDL_DestroyTexture(background_);
+        SDL_DestroyTexture(picture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+        TTF_CloseFont(font_);
+        TTF_Quit();
+    }
+
+    void frame() {
+        const auto& s = scene();
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, background_, nullptr, nullptr);
+        SDL_Rect pic = rect(s.pictureRect);
+        SDL_RenderCopy(renderer_, picture_, nullptr, &pic);
+        for (const auto& img : s.images) {
+            SDL_Texture* t = textures_[img.sprite->texture().get()];
+            eng::Rgba8 c = eng::Rgba8::from(img.tint);
+            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t, c.a);
+            if (img.sprite->hasBorder()) {
+                std::array<eng::SliceQuad, 9> quads;
+                int n = eng::nineSlice(img.sprite->rect(), img.sprite->border(), img.dst, 1.f, quads);
+                const int h = img.sprite->texture()->height();
+                for (int i = 0; i < n; ++i) {
+                    SDL_Rect src{int(quads[i].src.x), h - int(quads[i].src.y + quads[i].src.h), int(quads[i].src.w),
+                                 int(quads[i].src.h)};
+                    SDL_Rect dst = rect(quads[i].dst);
+                    SDL_RenderCopy(renderer_, t, &src, &dst);
+                }
+            } else {
+                SDL_Rect dst = rect(img.dst);
+                SDL_RenderCopy(renderer_, t, nullptr, &dst);
+            }
+        }
+        for (auto& [tex, dst] : labels_) SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+        SDL_RenderFlush(renderer_);
+    }
+
+private:
+    static SDL_Rect rect(const eng::Rect& r) { return {int(r.x), int(r.y), int(r.w), int(r.h)}; }
+    SDL_Texture* upload(const eng::Texture& t) {
+        std::vector<uint8_t> rows(t.byteSize());
+        const size_t stride = size_t(t.width()) * 4;
+        for (int y = 0; y < t.height(); ++y)
+            std::memcpy(&rows[size_t(t.height() - 1 - y) * stride], t.data() + y * stride, stride);
+        // SDL_PIXELFORMAT_ABGR8888 is r g b a in memory on little-endian machines; convert to the
+        // surface's own format once so every blit is same-format.
+        SDL_Texture* argb = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                              t.width(), t.height());
+        std::vector<uint32_t> px(size_t(t.width()) * t.height());
+        SDL_ConvertPixels(t.width(), t.height(), SDL_PIXELFORMAT_ABGR8888, rows.data(), int(stride),
+                          SDL_PIXELFORMAT_ARGB8888, px.data(), int(stride));
+        SDL_UpdateTexture(argb, nullptr, px.data(), int(stride));
+        SDL_SetTextureBlendMode(argb, SDL_BLENDMODE_BLEND);
+        return argb;
+    }
+
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    TTF_Font* font_ = nullptr;
+    SDL_Texture* background_ = nullptr;
+    SDL_Texture* picture_ = nullptr;
+    std::map<const eng::Texture*, SDL_Texture*> textures_;
+    std::vector<std::pair<SDL_Texture*, SDL_Rect>> labels_;
+};
+
+struct EngineLoop {
+    std::unique_ptr<eng::Renderer> renderer = eng::Renderer::createHeadless(1080, 1920);
+    void frame() {
+        renderer->beginFrame(eng::Color::black());
+        benchscene::draw(*renderer, scene());
+        renderer->endFrame();
+    }
+};
+
+std::map<std::string, double> g_report;
+
+void BM_EngineVsPlain(benchmark::State& state) {
+    g_variant = static_cast<benchscene::Variant>(state.range(0));
+    const std::string name = g_variant == benchscene::Variant::Native ? "native" : "scaled";
+    EngineLoop engine;
+    PlainLoop plain;
+    for (int i = 0; i < 5; ++i) {  // warm-up: uploads, bakes, glyph caches
+        engine.frame();
+        plain.frame();
+    }
+    std::vector<double> e, p;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        engine.frame();
+        e.push_back(msSince(t0));
+        t0 = Clock::now();
+        plain.frame();
+        p.push_back(msSince(t0));
+    }
+    const double me = median(e), mp = median(p);
+    state.counters["engine_ms"] = me;
+    state.counters["plain_ms"] = mp;
+    state.counters["ratio"] = mp > 0 ? me / mp : 0;
+    const auto& st = engine.renderer->stats();
+    state.counters["baked_draws"] = st.bakedDraws;
+    state.counters["modulated_draws"] = st.modulatedDraws;
+    g_report[name + " engine"] = me;
+    g_report[name + " plain"] = mp;
+}
+// Arg 0: native sizes; 1: scaled canvas.
+BENCHMARK(BM_EngineVsPlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The engine with baking switched off: only the texture and label caches help.
+void BM_EngineWithoutBaking(benchmark::State& state) {
+    g_variant = benchscene::Variant::Scaled;
+    EngineLoop engine;
+    engine.renderer->setBaking(false);
+    for (int i = 0; i < 5; ++i) engine.frame();
+    std::vector<double> e;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        engine.frame();
+        e.push_back(msSince(t0));
+    }
+    state.counters["median_ms"] = median(e);
+    g_report["unbaked"] = median(e);
+}
+BENCHMARK(BM_EngineWithoutBaking)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// First six frames of a fresh renderer (scaled scene): uploads and labels (frame 1), baking (from
+// frame 3, spread over frames), then steady state.
+void BM_EngineColdStart(benchmark::State& state) {
+    g_variant = benchscene::Variant::Scaled;
+    std::vector<double> f[6];
+    for (auto _ : state) {
+        EngineLoop engine;
+        for (int i = 0; i < 6; ++i) {
+            auto t0 = Clock::now();
+            engine.frame();
+            f[i].push_back(msSince(t0));
+        }
+    }
+    for (int i = 0; i < 6; ++i) state.counters["frame" + std::to_string(i + 1) + "_ms"] = median(f[i]);
+}
+BENCHMARK(BM_EngineColdStart)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const char* v : {"native", "scaled"}) {
+        double e = g_report[std::string(v) + " engine"], p = g_report[std::string(v) + " plain"];
+        if (p > 0)
+            std::printf("render 1080x1920 (%s): engine median %.2f ms, plain SDL loop median %.2f ms, ratio %.2f "
+                        "(targets: < 8 ms, ratio < 1)\n",
+                        v, e, p, e / p);
+    }
+    if (g_report.count("unbaked")) std::printf("engine without baking (scaled): %.2f ms\n", g_report["unbaked"]);
+    return 0;
+}

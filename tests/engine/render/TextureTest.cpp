@@ -1,0 +1,130 @@
+#include "engine/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+using eng::Color;
+using eng::PixelRect;
+using eng::Rgba8;
+using eng::Texture;
+
+TEST(Texture, RowsAreStoredBottomRowFirst) {
+    Texture t(3, 2);
+    t.setPixel32(0, 0, {1, 2, 3, 4});  // bottom-left
+    t.setPixel32(2, 1, {9, 8, 7, 6});  // top-right
+    const uint8_t* d = t.data();
+    EXPECT_EQ(d[0], 1);
+    EXPECT_EQ(d[3], 4);
+    EXPECT_EQ(d[(1 * 3 + 2) * 4], 9);
+    std::vector<Color> all = t.getPixels();
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all[5], Color::bytes(9, 8, 7, 6));
+}
+
+TEST(Texture, ReadsClampAndWritesOutsideAreIgnored) {
+    Texture t(2, 2);
+    t.setPixel(1, 1, Color::white());
+    t.setPixel(5, 5, Color::black());
+    t.setPixel(-1, 0, Color::black());
+    EXPECT_EQ(t.getPixel(7, 9), Color::white());
+    EXPECT_EQ(t.getPixel(-3, -3), Color::clear());
+    Texture empty;
+    EXPECT_EQ(empty.getPixel(0, 0), Color::clear());
+}
+
+TEST(Texture, BlocksHangingOverTheEdgeAreClipped) {
+    Texture t(4, 4);
+    t.fill(Color::white());
+    // A 3x3 brush whose bottom-left is outside the texture.
+    std::vector<Color> block = t.getPixels(-1, -1, 3, 3);
+    ASSERT_EQ(block.size(), 9u);
+    EXPECT_EQ(block[0], Color::clear());           // (-1, -1)
+    EXPECT_EQ(block[1 * 3 + 1], Color::white());   // (0, 0)
+    std::vector<Color> red(9, Color(1, 0, 0, 1));
+    t.setPixels(3, 3, 3, 3, red);  // only (3, 3) lands inside
+    EXPECT_EQ(t.getPixel(3, 3), Color(1, 0, 0, 1));
+    EXPECT_EQ(t.getPixel(2, 3), Color::white());
+    // Wrong counts are refused, not overrun.
+    eng::log::setQuiet(true);
+    t.setPixels(0, 0, 2, 2, red);
+    t.setPixels(std::span<const Color>(red));
+    eng::log::setQuiet(false);
+    EXPECT_EQ(t.getPixel(0, 0), Color::white());
+}
+
+TEST(Texture, ChangedSinceNamesTheAppliedBlockOnly) {
+    Texture t(100, 80);
+    t.apply();
+    const uint64_t seen = t.version();
+    std::vector<Color> brush(4 * 3, Color::white());
+    t.setPixels(10, 20, 4, 3, brush);
+    t.setPixel(30, 5, Color::white());
+    t.apply();
+    EXPECT_EQ(t.changedSince(seen), (PixelRect{10, 5, 21, 18}));
+    EXPECT_TRUE(t.changedSince(t.version()).empty());
+    // Two applies ago: unknown, so the whole texture.
+    t.apply();
+    EXPECT_EQ(t.changedSince(seen), t.bounds());
+    // Raw access counts as a change of everything.
+    uint64_t v = t.version();
+    t.mutableData()[0] = 1;
+    t.apply();
+    EXPECT_EQ(t.changedSince(v), t.bounds());
+}
+
+TEST(Texture, ResizeReinitialisesAndBumpsTheVersion) {
+    auto t = rendertest::solid(4, 4, {255, 0, 0, 255});
+    uint64_t v = t->version();
+    t->resize(2, 3);
+    EXPECT_EQ(t->width(), 2);
+    EXPECT_EQ(t->height(), 3);
+    EXPECT_EQ(t->getPixel32(1, 2), (Rgba8{0, 0, 0, 0}));
+    EXPECT_GT(t->version(), v);
+    EXPECT_EQ(t->changedSince(v), t->bounds());
+}
+
+TEST(Texture, IdsAreUniqueAndClonesAreIndependent) {
+    auto a = rendertest::solid(2, 2, {1, 2, 3, 255});
+    auto b = a->clone();
+    EXPECT_NE(a->id(), b->id());
+    b->setPixel32(0, 0, {0, 0, 0, 0});
+    EXPECT_EQ(a->getPixel32(0, 0), (Rgba8{1, 2, 3, 255}));
+}
+
+TEST(Texture, ScaledCopies) {
+    // Nearest keeps hard quadrant edges.
+    auto q = rendertest::quadrants(2, 2, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255});
+    auto big = q->scaledCopy(6, 4, eng::ScaleFilter::Nearest);
+    EXPECT_EQ(big->getPixel32(0, 0), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(big->getPixel32(2, 1), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(big->getPixel32(3, 1), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(big->getPixel32(5, 3), (Rgba8{255, 255, 0, 255}));
+
+    // Bilinear works on premultiplied colour: a white shape next to transparent black pixels keeps
+    // its colour at the blended edge instead of turning grey.
+    Texture edge(2, 1);
+    edge.setPixel32(0, 0, {255, 255, 255, 255});
+    edge.setPixel32(1, 0, {0, 0, 0, 0});
+    auto wide = edge.scaledCopy(8, 1, eng::ScaleFilter::Bilinear);
+    for (int x = 0; x < 8; ++x) {
+        Rgba8 p = wide->getPixel32(x, 0);
+        if (p.a > 0) {
+            EXPECT_EQ(p.r, 255) << "x=" << x;
+        }
+    }
+    EXPECT_GT(wide->getPixel32(3, 0).a, wide->getPixel32(5, 0).a);
+
+    // Strong shrinking averages: a fine checkerboard becomes an even grey, not one of its colours.
+    Texture checker(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            checker.setPixel32(x, y, (x + y) % 2 ? Rgba8{255, 255, 255, 255} : Rgba8{0, 0, 0, 255});
+    auto small = checker.scaledCopy(4, 4);
+    EXPECT_TRUE(rendertest::near(small->getPixel32(1, 2), {128, 128, 128, 255}, 3));
+
+    // A region: only that part is scaled.
+    auto part = q->scaledCopy(PixelRect{1, 1, 1, 1}, 3, 3, eng::ScaleFilter::Bilinear);
+    EXPECT_EQ(part->getPixel32(1, 1), (Rgba8{255, 255, 0, 255}));
+}
