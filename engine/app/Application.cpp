@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/app/AdOverlay.h"
 #include "engine/app/UiHooks.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Input.h"
@@ -20,6 +21,7 @@
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/services/Ads.h"
+#include "engine/services/CloudSave.h"
 
 namespace eng {
 
@@ -75,6 +77,12 @@ bool Application::init(const app::Options& options, std::string& error) {
         Screen::width = size.width;
         Screen::height = size.height;
         ui::hooks().useDeviceAudio();
+    }
+    // The local ads stand-in shows its simulated videos on screen (tests may install another provider).
+    if (!Advertisement::provider()) {
+        auto local = std::make_unique<LocalAdsProvider>();
+        attachAdOverlay(*local);
+        Advertisement::setProvider(std::move(local));
     }
     Time::reset();
     lastTicks_ = SDL_GetPerformanceCounter();
@@ -186,6 +194,7 @@ void Application::frame(bool forceRender) {
     files::pollCompleted();
     HttpClient::instance().poll();
     Advertisement::poll(Time::unscaledDeltaTime);
+    CloudSave::poll();
     ui::hooks().processInput();
 
     World& w = World::get();
@@ -228,7 +237,10 @@ bool Application::saveScreenshot(const std::string& file, std::string& error) {
     return files::writeAtomic(file, bytes, &error);
 }
 
-SceneObject* Application::raycast(Vec2 p) { return ui::hooks().raycast(p); }
+SceneObject* Application::raycast(Vec2 p) {
+    ui::hooks().layout();  // objects made since the last frame have rectangles too
+    return ui::hooks().raycast(p);
+}
 
 int Application::run() {
     if (!options_.headless) SDL_StartTextInput();
@@ -268,6 +280,7 @@ void Application::shutdown() {
     Prefs::save();
     World::get().reset();
     HttpClient::instance().abortAll();
+    Advertisement::reset();
     audio::shutdown();
     renderer_.reset();
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));

@@ -1,0 +1,56 @@
+// The local ads stand-in on screen: a countdown over everything, Skip for skippable placements.
+#include <gtest/gtest.h>
+
+#include "engine/services/Ads.h"
+#include "tests/support/Harness.h"
+
+namespace {
+struct Recorder : eng::AdsListener {
+    std::vector<std::pair<std::string, eng::ShowResult>> finished;
+    void onAdFinish(const std::string& p, eng::ShowResult r) override { finished.emplace_back(p, r); }
+};
+
+test::HarnessOptions small() {
+    test::HarnessOptions o;
+    o.assets = test::fixturePath("demo");
+    o.width = 540;
+    o.height = 960;
+    return o;
+}
+}  // namespace
+
+TEST(AdOverlay, SkippableVideoShowsACountdownAndSkips) {
+    test::Harness h(small());
+    h.loadScene(0);
+    Recorder rec;
+    eng::Advertisement::Initialize("test-game", true);
+    eng::Advertisement::AddListener(&rec);
+    h.step(3);
+    ASSERT_TRUE(eng::Advertisement::IsReady("video"));
+    eng::Advertisement::Show("video");
+    ASSERT_TRUE(h.waitFor("AdOverlay/Screen/Countdown", 1));
+    // The overlay covers the game: the demo's button cannot be reached.
+    EXPECT_FALSE(h.tap("Canvas/Panel/Button"));
+    EXPECT_TRUE(h.tap("AdOverlay/Screen/Skip"));
+    h.step(2);
+    ASSERT_EQ(rec.finished.size(), 1u);
+    EXPECT_EQ(rec.finished[0].second, eng::ShowResult::Skipped);
+    EXPECT_EQ(h.find("AdOverlay"), nullptr);
+    eng::Advertisement::RemoveListener(&rec);
+}
+
+TEST(AdOverlay, RewardedVideoRunsToTheEnd) {
+    test::Harness h(small());
+    h.loadScene(0);
+    Recorder rec;
+    eng::Advertisement::Initialize("test-game", true);
+    eng::Advertisement::AddListener(&rec);
+    h.step(3);
+    eng::Advertisement::Show("rewardedVideo");
+    ASSERT_TRUE(h.waitFor("AdOverlay/Screen/Countdown", 1));
+    EXPECT_EQ(h.find("AdOverlay/Screen/Skip"), nullptr);
+    h.wait(5.5);
+    ASSERT_EQ(rec.finished.size(), 1u);
+    EXPECT_EQ(rec.finished[0].second, eng::ShowResult::Finished);
+    eng::Advertisement::RemoveListener(&rec);
+}
