@@ -1,0 +1,319 @@
+// Frame cost of a 1080x1920 UI scene in headless mode, split into update+layout and render.
+//
+// The scene is the portrait board of bench/RenderBenchScene.h built from UI objects (96 in all): a
+// root canvas with a scaler, a stretched background image, the task picture, 48 letter tiles placed by
+// a grid layout, 4 top-bar panels placed by a horizontal layout (buttons), 8 more panels, and 30 text
+// labels; a third of the tiles tinted in the level colour, a third half transparent.
+//
+//  - BM_UpdateAndLayout: event system, starts, every-frame updates, tasks and the layout pass
+//    (target: under 0.5 ms).
+//  - BM_Render: ui::render through the headless renderer, begin to end of frame (target: median
+//    under 8 ms).
+//  - BM_RenderVsPlainSdl: the UI render pass and a plain SDL2 software-renderer loop drawing the same
+//    sprites with colour and alpha modulation set on every draw and pre-rendered labels, frame by
+//    frame in one run; reports both medians and their ratio (target: below 1).
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "bench/RenderBenchScene.h"
+#include "engine/core/Input.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/io/Files.h"
+#include "engine/render/Png.h"
+#include "engine/ui/Ui.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+const benchscene::Scene& scene() {
+    static benchscene::Scene s = benchscene::makeScene(benchscene::Variant::Scaled);
+    return s;
+}
+
+// An object placed at a screen rectangle (pixels, top-left) of a scale-1 canvas.
+eng::SceneObject* placed(eng::SceneObject* parent, const char* name, const eng::Rect& r) {
+    eng::SceneObject* o = parent->addChild(name);
+    o->rect.anchorMin = o->rect.anchorMax = {0, 1};
+    o->rect.pivot = {0, 1};
+    o->rect.anchoredPosition = {r.x, -r.y};
+    o->rect.sizeDelta = {r.w, r.h};
+    return o;
+}
+
+int g_objects = 0;
+
+void buildScene() {
+    using namespace eng;
+    World::get().reset();
+    ui::reset();
+    Input::get().reset();
+    Time::reset();
+    Screen::width = 1080;
+    Screen::height = 1920;
+    const auto& s = scene();
+    SceneObject* canvas = World::get().create("Canvas");
+    canvas->addComponent<Canvas>();
+    canvas->addComponent<CanvasScaler>();
+    SceneObject* bg = canvas->addChild("Background");
+    bg->rect.stretch();
+    bg->addComponent<Image>()->sprite = s.background;
+    placed(canvas, "Picture", s.pictureRect)->addComponent<Image>()->sprite = s.picture;
+
+    // Tiles: 8 columns from (30, 1230), cells 125x100, 5 and 8 apart.
+    SceneObject* grid = placed(canvas, "Letters", {30, 1230, 8 * 130 - 5, 6 * 108 - 8});
+    auto* g = grid->addComponent<GridLayoutGroup>();
+    g->cellSize = {125, 100};
+    g->spacing = {5, 8};
+    g->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    g->constraintCount = 8;
+    // Top bar: four panels 245 wide, 20 apart, from x = 20.
+    SceneObject* bar = placed(canvas, "TopBar", {20, 40, 4 * 265 - 20, 110});
+    auto* h = bar->addComponent<HorizontalLayoutGroup>();
+    h->spacing = 20;
+    h->childControlWidth = h->childControlHeight = false;
+    h->childForceExpandWidth = h->childForceExpandHeight = false;
+    int panel = 0;
+    for (const auto& img : s.images) {
+        SceneObject* o;
+        if (!img.sprite->hasBorder()) {
+            o = grid->addChild("Letter");
+        } else if (panel++ < 4) {
+            o = bar->addChild("Button");
+            o->rect.sizeDelta = {img.dst.w, img.dst.h};
+            o->addComponent<Button>();
+        } else {
+            o = placed(canvas, "Panel", img.dst);
+        }
+        auto* i = o->addComponent<Image>();
+        i->sprite = img.sprite;
+        i->color = img.tint;
+    }
+    for (const auto& l : s.labels) {
+        auto* t = placed(canvas, "Label", l.box)->addComponent<Text>();
+        t->text = l.text;
+        t->fontSize = s.labelSize;
+        t->alignment = TextAnchor::MiddleCenter;
+        t->color = l.colour;
+    }
+    g_objects = 0;
+    std::function<void(SceneObject*)> count = [&](SceneObject* o) {
+        ++g_objects;
+        for (auto& c : o->children()) count(c.get());
+    };
+    count(canvas);
+}
+
+void updateAndLayout() {
+    eng::Time::advance(1.f / 60.f);
+    eng::EventSystem::get().process();
+    eng::World& w = eng::World::get();
+    w.runStarts();
+    w.runUpdates();
+    eng::tasks::resume(eng::tasks::Phase::Frame);
+    eng::ui::layout();
+}
+
+void endFrame() {
+    eng::tasks::resume(eng::tasks::Phase::EndOfFrame);
+    eng::Input::get().endFrame();
+    eng::World::get().runDeferred();
+}
+
+void renderFrame(eng::Renderer& r) {
+    r.beginFrame(eng::Color::black());
+    eng::ui::render(r);
+    r.endFrame();
+}
+
+// The same pictures drawn the plain SDL way, modulation set on every draw.
+class PlainLoop {
+public:
+    PlainLoop() {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        TTF_Init();
+        font_ = TTF_OpenFont(benchscene::kFont, scene().labelSize);
+        const auto& s = scene();
+        background_ = upload(*s.background->texture());
+        picture_ = upload(*s.picture->texture());
+        for (const auto& img : s.images) {
+            auto& t = textures_[img.sprite->texture().get()];
+            if (!t) t = upload(*img.sprite->texture());
+        }
+        for (const auto& l : s.labels) {
+            eng::Rgba8 c = eng::Rgba8::from(l.colour);
+            SDL_Surface* text = TTF_RenderUTF8_Blended(font_, l.text.c_str(), SDL_Color{c.r, c.g, c.b, c.a});
+            if (!text) continue;
+            SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, text);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            labels_.push_back({tex, SDL_Rect{int(l.box.x + (l.box.w - text->w) / 2),
+                                             int(l.box.y + (l.box.h - text->h) / 2), text->w, text->h}});
+            SDL_FreeSurface(text);
+        }
+    }
+    ~PlainLoop() {
+        for (auto& [k, t] : textures_) SDL_DestroyTexture(t);
+        for (auto& l : labels_) SDL_DestroyTexture(l.first);
+        SDL_DestroyTexture(background_);
+        SDL_DestroyTexture(picture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+        if (font_) TTF_CloseFont(font_);
+        TTF_Quit();
+    }
+    void frame() {
+        const auto& s = scene();
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, background_, nullptr, nullptr);
+        SDL_Rect pic = rect(s.pictureRect);
+        SDL_RenderCopy(renderer_, picture_, nullptr, &pic);
+        for (const auto& img : s.images) {
+            SDL_Texture* t = textures_[img.sprite->texture().get()];
+            eng::Rgba8 c = eng::Rgba8::from(img.tint);
+            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(t, c.a);
+            if (img.sprite->hasBorder()) {
+                std::array<eng::SliceQuad, 9> quads;
+                int n = eng::nineSlice(img.sprite->rect(), img.sprite->border(), img.dst, 1.f, quads);
+                const int th = img.sprite->texture()->height();
+                for (int i = 0; i < n; ++i) {
+                    SDL_Rect src{int(quads[i].src.x), th - int(quads[i].src.y + quads[i].src.h), int(quads[i].src.w),
+                                 int(quads[i].src.h)};
+                    SDL_Rect dst = rect(quads[i].dst);
+                    SDL_RenderCopy(renderer_, t, &src, &dst);
+                }
+            } else {
+                SDL_Rect dst = rect(img.dst);
+                SDL_RenderCopy(renderer_, t, nullptr, &dst);
+            }
+        }
+        for (auto& [tex, dst] : labels_) SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+        SDL_RenderFlush(renderer_);
+    }
+
+private:
+    static SDL_Rect rect(const eng::Rect& r) { return {int(r.x), int(r.y), int(r.w), int(r.h)}; }
+    SDL_Texture* upload(const eng::Texture& t) {
+        const size_t stride = size_t(t.width()) * 4;
+        std::vector<uint8_t> rows(t.byteSize());
+        for (int y = 0; y < t.height(); ++y)
+            std::memcpy(&rows[size_t(t.height() - 1 - y) * stride], t.data() + y * stride, stride);
+        SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width(),
+                                             t.height());
+        std::vector<uint32_t> px(size_t(t.width()) * t.height());
+        SDL_ConvertPixels(t.width(), t.height(), SDL_PIXELFORMAT_ABGR8888, rows.data(), int(stride),
+                          SDL_PIXELFORMAT_ARGB8888, px.data(), int(stride));
+        SDL_UpdateTexture(tex, nullptr, px.data(), int(stride));
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        return tex;
+    }
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    TTF_Font* font_ = nullptr;
+    SDL_Texture* background_ = nullptr;
+    SDL_Texture* picture_ = nullptr;
+    std::map<const eng::Texture*, SDL_Texture*> textures_;
+    std::vector<std::pair<SDL_Texture*, SDL_Rect>> labels_;
+};
+
+void BM_UpdateAndLayout(benchmark::State& state) {
+    buildScene();
+    for (int i = 0; i < 3; ++i) {
+        updateAndLayout();
+        endFrame();
+    }
+    std::vector<double> t;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        updateAndLayout();
+        t.push_back(msSince(t0));
+        endFrame();
+    }
+    state.counters["objects"] = g_objects;
+    state.counters["median_ms"] = median(t);
+    eng::World::get().reset();
+}
+BENCHMARK(BM_UpdateAndLayout)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_Render(benchmark::State& state) {
+    buildScene();
+    auto renderer = eng::Renderer::createHeadless(1080, 1920);
+    for (int i = 0; i < 5; ++i) {  // uploads, bakes, label caches
+        updateAndLayout();
+        renderFrame(*renderer);
+        endFrame();
+    }
+    if (const char* shot = std::getenv("LEXIPIC_BENCH_SHOT")) {
+        renderer->beginFrame(eng::Color::black());
+        eng::ui::render(*renderer);
+        if (auto tex = renderer->capture()) eng::files::writeAtomic(shot, eng::encodePng(*tex));
+        renderer->endFrame();
+    }
+    std::vector<double> t;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        renderFrame(*renderer);
+        t.push_back(msSince(t0));
+    }
+    state.counters["median_ms"] = median(t);
+    state.counters["draws"] = renderer->stats().draws;
+    state.counters["baked_draws"] = renderer->stats().bakedDraws;
+    eng::World::get().reset();
+}
+BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RenderVsPlainSdl(benchmark::State& state) {
+    buildScene();
+    auto renderer = eng::Renderer::createHeadless(1080, 1920);
+    PlainLoop plain;
+    for (int i = 0; i < 5; ++i) {
+        updateAndLayout();
+        renderFrame(*renderer);
+        endFrame();
+        plain.frame();
+    }
+    std::vector<double> frame, render, sdl;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        updateAndLayout();
+        auto t1 = Clock::now();
+        renderFrame(*renderer);
+        render.push_back(msSince(t1));
+        endFrame();
+        frame.push_back(msSince(t0));
+        t0 = Clock::now();
+        plain.frame();
+        sdl.push_back(msSince(t0));
+    }
+    const double r = median(render), f = median(frame), p = median(sdl);
+    state.counters["render_ms"] = r;
+    state.counters["frame_ms"] = f;
+    state.counters["plain_sdl_ms"] = p;
+    state.counters["render_ratio"] = p > 0 ? r / p : 0;
+    state.counters["frame_ratio"] = p > 0 ? f / p : 0;
+    eng::World::get().reset();
+}
+BENCHMARK(BM_RenderVsPlainSdl)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
