@@ -11,4 +11,8 @@ CoroutineWithData::CoroutineWithData(eng::Component* owner, eng::Task target) : 
     coroutine_ = eng::tasks::start(runTarget(std::move(target)), owner, name);
 }
 
+eng::WaitUntil CoroutineWithData::wait() const {
+    return eng::WaitUntil([h = coroutine_] { return h.done(); });
+}
+
 const std::any& CoroutineWithData::result() const { return target_ ? target_->lastValue : kNothing; }

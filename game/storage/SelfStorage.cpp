@@ -21,25 +21,24 @@ std::shared_ptr<eng::Sprite> SelfStorage::getFlagSprite(const std::string& langu
 std::shared_ptr<eng::Sprite> SelfStorage::getSubCategoryIcon(const std::string& name) { return packedSprite(name); }
 
 eng::Task SelfStorage::readPackagedFile(std::string fileName) {
+    std::string text;
     std::string why;
-    if (!eng::files::isSafeName(fileName, &why)) {
+    if (eng::files::isSafeName(fileName, &why)) {
+        std::shared_ptr<eng::HttpRequest> request = eng::HttpClient::instance().get(eng::files::streamingAssetUrl(fileName));
+        co_await eng::WaitDone(request);
+        if (request->succeeded())
+            text = request->text();
+        else
+            eng::log::error("Content file " + fileName + " could not be read: " + request->error());
+    } else {
         eng::log::error("Content file name \"" + fileName + "\" refused: " + why);
-        co_yield std::string();
-        co_return;
     }
-    auto request = eng::HttpClient::instance().get(eng::files::streamingAssetUrl(fileName));
-    co_await eng::WaitUntil([request] { return request->isDone(); });
-    if (!request->succeeded()) {
-        eng::log::error("Content file " + fileName + " could not be read: " + request->error());
-        co_yield std::string();
-        co_return;
-    }
-    co_yield request->text();
+    co_yield std::move(text);
 }
 
 eng::Task SelfStorage::prepareLocalizedData(std::function<void(std::string)> callback) {
     CoroutineWithData cd(DataManager::Instance, readPackagedFile(langFileName));
-    co_await eng::WaitUntil([h = cd.coroutine()] { return h.done(); });
+    co_await cd.wait();
     const std::string* text = cd.resultAs<std::string>();
     std::string content = text ? *text : std::string();
     co_await eng::NextFrame{};
