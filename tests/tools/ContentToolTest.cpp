@@ -99,6 +99,7 @@ struct BrokenRule {
     std::function<void(ContentTool&)> breakIt;
     std::string expected;  // a line of the report (file, JSON path and message)
 };
+void PrintTo(const BrokenRule& r, std::ostream* os) { *os << r.rule; }
 
 class ContentToolRule : public ContentTool, public ::testing::WithParamInterface<BrokenRule> {};
 
@@ -254,6 +255,7 @@ struct RefusedCategory {
     int code;
     std::string expected;
 };
+void PrintTo(const RefusedCategory& r, std::ostream* os) { *os << r.what; }
 
 class ContentToolNewCategoryRefuses : public ContentTool, public ::testing::WithParamInterface<RefusedCategory> {};
 

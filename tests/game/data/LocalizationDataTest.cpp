@@ -66,6 +66,7 @@ struct BadFile {
     std::string text;
     std::string expectedInMessage;
 };
+void PrintTo(const BadFile& f, std::ostream* os) { *os << f.what; }
 
 class LocalizationDataRefuses : public ::testing::TestWithParam<BadFile> {};
 
