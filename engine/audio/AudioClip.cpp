@@ -43,12 +43,13 @@ float wavLength(const std::vector<uint8_t>& b) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(std::string_view resourcePath) {
-    if (auto it = cache().find(resourcePath); it != cache().end()) return it->second;
     auto file = resources::findFile(resourcePath, {".wav", ".ogg"});
     if (!file) {
         log::error("No sound at resource path \"" + std::string(resourcePath) + "\" (.wav or .ogg)");
         return nullptr;
     }
+    // Keyed by the file, so switching the assets folder never hands out another game's sound.
+    if (auto it = cache().find(*file); it != cache().end()) return it->second;
     std::string err;
     auto bytes = files::readBytes(*file, &err);
     if (!bytes) {
@@ -57,7 +58,7 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view resourcePath) {
     }
     auto clip = fromMemory(baseName(resourcePath), std::move(*bytes));
     clip->path_ = std::string(resourcePath);
-    cache().emplace(std::string(resourcePath), clip);
+    cache().emplace(*file, clip);
     return clip;
 }
 

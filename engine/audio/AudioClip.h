@@ -2,8 +2,9 @@
 // extension ("Sounds/blup", "NewTracks/theme"). Decoding is the backend's business (engine/audio/Audio.h):
 // the mixer decodes a clip the first time it plays it and keeps the result with the clip.
 //
-// Clips are shared (`std::shared_ptr<AudioClip>`) and cached by path until `clearClipCache`.
-// Main thread only.
+// Clips are shared (`std::shared_ptr<AudioClip>`) and cached by file until `clearClipCache`.
+// Instancing a template copies an audio source's clip by its resource path, so clips made in memory
+// are not copied. Main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
