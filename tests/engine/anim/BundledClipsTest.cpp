@@ -1,5 +1,6 @@
 // The clips and controllers authored in the bundled assets read without a single error, and the
 // bundled sounds decode (so a typo in a template shows up here, not as a silent frozen screen).
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,6 +71,8 @@ TEST_F(BundledAssets, SoundsDecodeOnTheMixer) {
     const std::string old = files::resourcesRoot();
     files::setResourcesRoot((fs::path(LEXIPIC_SOURCE_DIR) / "assets" / "Resources").string());
     clearClipCache();
+    // Without a chosen driver, SDL's dummy one still runs the whole mixer path (decode, channels).
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!audio::useMixerBackend()) {
         files::setResourcesRoot(old);
         GTEST_SKIP() << "no audio device here";

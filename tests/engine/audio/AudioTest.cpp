@@ -173,6 +173,8 @@ TEST_F(Audio, RecordIsBoundedAndDrainsAsJson) {
 }
 
 TEST_F(Audio, MixerPlaysOnTheDeviceOrFallsBackToTheRecorder) {
+    // Without a chosen driver, SDL's dummy one still runs the whole mixer path (decode, channels).
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     bool opened = audio::useMixerBackend();
     if (!opened) {
         EXPECT_FALSE(audio::usingMixer());
