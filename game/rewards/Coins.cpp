@@ -1,17 +1,65 @@
-// STUBS — placeholder bodies for DataManager's coin operations (declared in
-// game/data/DataManager.h). The coins and hints work replaces this file with the real bodies
-// (prices, the coin label, sounds).
+// The coin store: DataManager's coin operations and the shared coin helpers.
+#include "game/rewards/Coins.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/World.h"
+#include "engine/ui/Text.h"
+#include "game/board/BoardSound.h"
+#include "game/board/LevelManager.h"
+#include "game/board/UIManager.h"
 #include "game/data/DataManager.h"
 #include "game/save/SaveManager.h"
 
-void DataManager::SpendCoins(int, std::any) {}
+void DataManager::SpendCoins(int hint, std::any) {
+    const auto& cost = LevelManager::GetCostValues();
+    if (hint < 0 || hint >= static_cast<int>(cost.size())) return;
+    coins -= cost[static_cast<size_t>(hint)];
+    if (saveInstance()) saveInstance()->SetCoinsData(coins);
+    Common::SetCoinsText();
+}
 
-void DataManager::EarnCoins(int value, bool) {
+void DataManager::EarnCoins(int value, bool sound) {
     coins += value;
+    if (sound) BoardSound::Play("coins");
+    if (saveInstance()) saveInstance()->SetCoinsData(coins);
+    Common::SetCoinsText();
+}
+
+void DataManager::RewardCoins(int value, bool sound) {
+    coins += value;
+    if (sound) BoardSound::Play("coins");
     if (saveInstance()) saveInstance()->SetCoinsData(coins);
 }
 
-void DataManager::RewardCoins(int value, bool) {
-    coins += value;
-    if (saveInstance()) saveInstance()->SetCoinsData(coins);
+namespace Common {
+
+void SetCoinsText() {
+    if (UIManager::levelCompleted) return;
+    eng::SceneObject* label = eng::World::get().findWithTag("coinText");
+    if (!label) return;
+    if (auto* anim = label->getComponent<eng::Animator>()) anim->Play("coinDrag");
+    eng::Text* text = label->getComponent<eng::Text>();
+    if (!text) text = label->getComponentInChildren<eng::Text>();
+    if (text) text->text = std::to_string(DataManager::coins);
 }
+
+bool EnoughCoinsForHint(int hint) { return EnoughCoinsForHint(hint, true); }
+
+bool EnoughCoinsForHint(int hint, bool isSoundNeeded) {
+    const auto& cost = LevelManager::GetCostValues();
+    const int price = (hint >= 0 && hint < static_cast<int>(cost.size())) ? cost[static_cast<size_t>(hint)] : 0;
+    if (DataManager::coins < price) {
+        if (isSoundNeeded) BoardSound::Play("wrong");
+        SetCoinsText();
+        return false;
+    }
+    return true;
+}
+
+void SetUpCost(eng::SceneObject* go, int value) {
+    if (!go) return;
+    if (eng::SceneObject* cost = go->find("Image/cost"))
+        if (auto* t = cost->getComponent<eng::Text>()) t->text = std::to_string(value);
+}
+
+}  // namespace Common

@@ -1,0 +1,43 @@
+#include "game/board/BoardModes.h"
+
+#include <map>
+
+#include "engine/core/Log.h"
+#include "game/board/LevelManager.h"
+
+namespace BoardModes {
+
+namespace {
+std::map<GameType, Starter>& starters() {
+    static std::map<GameType, Starter> m;
+    return m;
+}
+ChoiceHint& choiceSlot() {
+    static ChoiceHint f;
+    return f;
+}
+Share& shareSlot() {
+    static Share f;
+    return f;
+}
+eng::Task shareUnavailable() {
+    eng::log::info("Sharing is not available on this platform");
+    co_await eng::NextFrame{};
+    LevelManager::isPaused = false;
+}
+}  // namespace
+
+void setStarter(GameType type, Starter start) { starters()[type] = std::move(start); }
+
+Starter starter(GameType type) {
+    auto it = starters().find(type);
+    return it == starters().end() ? Starter{} : it->second;
+}
+
+void setChoiceHint(ChoiceHint apply) { choiceSlot() = std::move(apply); }
+ChoiceHint choiceHint() { return choiceSlot(); }
+
+void setShare(Share share) { shareSlot() = std::move(share); }
+eng::Task share() { return shareSlot() ? shareSlot()() : shareUnavailable(); }
+
+}  // namespace BoardModes

@@ -1,0 +1,42 @@
+// Extension points of the board for the puzzle modes and the screens built after it.
+//
+// A mode registers its start (the manager's OnStart for the level) from its own .cpp, so the board
+// controller starts it without knowing the mode's class. A mode that has registered nothing starts
+// as a plain picture; a level that would be played as a choice among answers while that mode is not
+// there is played with the letter board instead (see LevelManager's start-up).
+//
+//   static const bool registered = [] {
+//       BoardModes::setStarter(GameType::Pixel, [](UIManager& board, std::shared_ptr<LevelInfo> data) { ... });
+//       return true;
+//   }();
+#pragma once
+#include <any>
+#include <functional>
+#include <memory>
+
+#include "engine/core/Task.h"
+#include "game/data/LocalizationData.h"
+#include "game/save/DataToSave.h"
+
+class UIManager;
+
+namespace BoardModes {
+
+using Starter = std::function<void(UIManager& board, std::shared_ptr<LevelInfo> data)>;
+void setStarter(GameType type, Starter start);
+// The registered start of a mode, or an empty function.
+Starter starter(GameType type);
+
+// The choose-an-answer hints 6–8 bought in the hints popup: applies the hint and returns its data
+// for the record (the hidden answer's text, the two texts, nothing).
+using ChoiceHint = std::function<std::any(int index)>;
+void setChoiceHint(ChoiceHint apply);
+ChoiceHint choiceHint();
+
+// The share of the board (screenshot and platform share sheet). It must clear LevelManager::isPaused
+// when it is done. Until one is installed, sharing logs that it is not available and resumes play.
+using Share = std::function<eng::Task()>;
+void setShare(Share share);
+eng::Task share();
+
+}  // namespace BoardModes

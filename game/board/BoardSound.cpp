@@ -1,0 +1,17 @@
+#include "game/board/BoardSound.h"
+
+#include <string>
+
+#include "game/ui/MusicManager.h"
+
+namespace BoardSound {
+
+void Play(std::string_view name) {
+    if (auto* m = MusicManager::instance) m->PlaySound(std::string(name));
+}
+
+void StopAll() {
+    if (auto* m = MusicManager::instance) m->StopAllSounds();
+}
+
+}  // namespace BoardSound

@@ -1,0 +1,42 @@
+#include "game/board/LevelFlow.h"
+
+#include "engine/core/Log.h"
+#include "engine/services/Ads.h"
+#include "game/data/DataManager.h"
+#include "game/ui/Common.h"
+
+namespace Common {
+
+bool IsBetweenLevelsVideoDue(const BetweenLevelsVideo& s, int nextLevel) {
+    return s.showAdAfterLevel >= 1 && s.adsAllowed && !s.doubleCoins && s.videoAds && !s.adMob &&
+           (nextLevel - 1) % s.showAdAfterLevel == 0;
+}
+
+void OnLevelComplete(std::shared_ptr<LevelInfo> data) {
+    DataManager* dm = DataManager::Instance;
+    if (!dm || !data) {
+        eng::log::error("Cannot move on: there is no game data or no progress record");
+        return;
+    }
+    BetweenLevelsVideo video;
+    video.showAdAfterLevel = dm->adsSettings.showAdAfterLevel;
+    video.videoAds = dm->adsSettings.videoAds;
+    video.adMob = dm->adsSettings.adMob;
+    video.adsAllowed = dm->IsAdsAllowed();
+
+    const CurrentTask task = dm->GetData(data->directoryName);
+    if (data->currentLevel > task.dirLength) {
+        dm->isCategoryCompleted = true;
+        LoadScene(0);
+    } else {
+        LoadScene(1);
+    }
+
+    if (IsBetweenLevelsVideoDue(video, data->currentLevel)) {
+        // The rewarded-video screens bring their own presentation; the between-levels video only needs
+        // a ready placement.
+        if (eng::Advertisement::IsReady()) eng::Advertisement::Show();
+    }
+}
+
+}  // namespace Common

@@ -1,0 +1,191 @@
+#include "game/board/LevelManager.h"
+
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Unicode.h"
+#include "engine/core/World.h"
+#include "engine/resources/Registry.h"
+#include "game/board/AnswerLayout.h"
+#include "game/board/BoardModes.h"
+#include "game/board/Shuffle.h"
+#include "game/board/UIManager.h"
+#include "game/data/DataManager.h"
+#include "game/rewards/Coins.h"
+#include "game/rewards/HintPopup.h"
+#include "game/save/SaveManager.h"
+
+ENG_REGISTER_COMPONENT(LevelManager);
+
+namespace u = eng::unicode;
+
+void LevelManager::awake() {
+    popupId_ = HintPopup::OnHintPopupClicked.subscribe([](HintPopup* p) { ProvideHintsCost(p); }, this);
+    hintUsedId_ = UIManager::OnHintUsed.subscribe([](int hint, std::any data) { SetLevelState(hint, data); }, this);
+    levelCompleteId_ = UIManager::OnLevelComplete.subscribe([] { SetNewGameState(); }, this);
+    Initialize();
+}
+
+void LevelManager::onDestroy() {
+    HintPopup::OnHintPopupClicked.unsubscribeOwner(this);
+    UIManager::OnHintUsed.unsubscribeOwner(this);
+    UIManager::OnLevelComplete.unsubscribeOwner(this);
+    SaveCurrentGameState();
+}
+
+void LevelManager::onApplicationPause(bool) { SaveCurrentGameState(); }
+void LevelManager::onApplicationQuit() { SaveCurrentGameState(); }
+
+void LevelManager::Initialize() {
+    hintsCost = HintPrices::Table{};
+    try {
+        DataManager* dm = DataManager::Instance;
+        if (!dm) throw std::runtime_error("no game data");
+        CurrentTask task = dm->GetData(dm->currentDir);
+
+        twoLineRightAnswer.clear();
+        wrongAnswers = task.wrongAnswers;
+        initialType = task.gameType;
+        type = (initialType != GameType::ChoseAnAnswer && wrongAnswers.size() == 3) ? GameType::ChoseAnAnswer
+                                                                                      : initialType;
+        if (type == GameType::ChoseAnAnswer && !BoardModes::starter(GameType::ChoseAnAnswer)) {
+            // Without the choose-an-answer mode the level is played with the letter board.
+            type = initialType == GameType::ChoseAnAnswer ? GameType::Default : initialType;
+            initialType = type;
+        }
+        withoutBets = (type == GameType::ChoseAnAnswer && initialType != GameType::ChoseAnAnswer) ? true
+                                                                                                  : dm->withoutBets;
+        infoTosave = task.savedData;
+        // Composed first, so a decomposed "a" + U+0302 plays as the one letter "â".
+        rightAnswer = u::toLower(u::nfc(task.rightAnswer));
+
+        CalculateIsSecondLineRequired(rightAnswer);
+        if (!twoLineRightAnswer.empty()) {
+            UIManager* board = eng::World::get().findObjectOfType<UIManager>(true);
+            if (!board) throw std::runtime_error("no board controller");
+            const int symbolsInLine = static_cast<int>(u::length(twoLineRightAnswer) / 2);
+            startTask(board->EditLettersFields(symbolsInLine), "EditLettersFields");
+        }
+
+        rightAnswerNoSpaces = u::encode(AnswerLayout::LettersOnly(u::decode(rightAnswer), dm->rightToLeftWords));
+        imageText = task.imageText;
+        imageDescription = task.imageDescription;
+        completeLvlCoins = task.levelCost;
+
+        FillHintPrices();
+
+        fullList = CreateListOfLetters(dm->randomLetters);
+        Common::Shuffle(fullList);
+    } catch (const std::exception& e) {
+        eng::log::error(kStartFailed);
+        eng::log::info(std::string("Board start-up stopped: ") + e.what());
+    }
+
+    // Tutorial pointers are created here once they exist; until then TryToEducate does nothing.
+    educ.reset();
+
+    OnLevelStart.raise(infoTosave, type);
+}
+
+void LevelManager::CalculateIsSecondLineRequired(const std::string& answer) {
+    DataManager* dm = DataManager::Instance;
+    const int L = dm ? dm->addSecondLineAfterXLetters : 12;
+    twoLineRightAnswer = u::encode(AnswerLayout::TwoLines(u::decode(answer), L));
+}
+
+std::vector<char32_t> LevelManager::CreateListOfLetters(const std::vector<char32_t>& rndList) {
+    DataManager* dm = DataManager::Instance;
+    const bool rtl = dm && dm->rightToLeftWords;
+    const int full = dm ? dm->fullLettersCount : 0;
+    const std::u32string answer = u::decode(rightAnswer);
+    const std::u32string cells = AnswerLayout::Cells(answer, u::decode(twoLineRightAnswer), rtl);
+    rightAnswerList.assign(cells.begin(), cells.end());
+    if (rndList.empty() && full > static_cast<int>(u::length(rightAnswerNoSpaces)))
+        eng::log::warning("The content has no filler letters: the board shows the answer's letters only");
+    return AnswerLayout::LetterPool(u::decode(rightAnswerNoSpaces), rndList, full);
+}
+
+void LevelManager::FillHintPrices() {
+    DataManager* dm = DataManager::Instance;
+    HintPrices::WordSettings s;
+    if (dm) s = {dm->solveTaskCost, dm->pixelateCost, dm->plankCost, dm->erasureCost};
+    // Order as at every level start: the fixed prices, the bet already made, then the word hints.
+    hintsCost[2] = s.solveTaskCost;
+    hintsCost[3] = s.pixelateCost;
+    hintsCost[4] = s.plankCost;
+    hintsCost[5] = s.erasureCost;
+    if (infoTosave && infoTosave->levelBet != 0) CalculateValuesForHints(infoTosave->levelBet);
+    HintPrices::FillWordPrices(hintsCost, s, static_cast<int>(u::length(rightAnswerNoSpaces)));
+}
+
+void LevelManager::CalculateValuesForHints(int value) {
+    HintPrices::FillChoicePrices(hintsCost, value);
+    if (!withoutBets)
+        completeLvlCoins = 2 * value;
+    else if (infoTosave)
+        infoTosave->levelBet = value;
+}
+
+void LevelManager::SetLevelState(int hint, const std::any& data) {
+    if (!infoTosave) return;
+    LevelInfo& info = *infoTosave;
+    try {
+        switch (hint) {
+            case 0: ++info.lettersOppened; break;
+            case 1: info.isLettersRemoved = true; break;
+            case 3: ++info.openedPictures; break;
+            case 4: info.openedPlanks = std::any_cast<std::vector<int>>(data); break;
+            case 5: info.maskPath = std::any_cast<std::string>(data); break;
+            case 6: info.disclosedAnswers.push_back(std::any_cast<std::string>(data)); break;
+            case 7: {
+                const auto& more = std::any_cast<const std::vector<std::string>&>(data);
+                info.disclosedAnswers.insert(info.disclosedAnswers.end(), more.begin(), more.end());
+                break;
+            }
+            case 8: info.chanseUsed = true; break;
+            case 9: info.levelBet = hintsCost[9]; break;
+            default: break;
+        }
+    } catch (const std::bad_any_cast&) {
+        eng::log::error("Hint " + std::to_string(hint) + " was reported with data of the wrong type");
+    }
+}
+
+void LevelManager::SetNewGameState() {
+    isPaused = true;
+    DataManager* dm = DataManager::Instance;
+    if (!infoTosave || !dm) return;
+    const int level = infoTosave->currentLevel;
+    if (completeLvlCoins < 1) infoTosave->failedLevels.push_back(FailedLevel{level, completeLvlCoins});
+
+    const std::string name = dm->GetData(dm->currentDir).currentDir;
+    infoTosave = std::make_shared<LevelInfo>(name, level + 1, infoTosave->failedLevels);
+
+    DataManager::coins += completeLvlCoins;
+    if (auto* save = dm->saveInstance()) save->SetCoinsData(DataManager::coins);
+    Common::SetCoinsText();
+    SaveCurrentGameState();
+}
+
+void LevelManager::SaveCurrentGameState() {
+    // Nothing to save when the start-up never reached the record (board opened without game data).
+    if (!infoTosave) return;
+    OnDataSave.raise(infoTosave);
+    // The scratch mode's mask saver unsubscribes itself here once that mode exists.
+}
+
+void LevelManager::ProvideHintsCost(HintPopup* popup) {
+    if (!popup) return;
+    const bool choice = type == GameType::ChoseAnAnswer;
+    const bool betMade = infoTosave && infoTosave->levelBet != 0;
+    for (size_t i = 0; i < 3 && i < popup->buttons.size(); ++i) {
+        const int price = choice ? (betMade ? hintsCost[i + 6] : 0) : hintsCost[i];
+        if (auto* b = popup->buttons[i].get()) Common::SetUpCost(b->object(), price);
+    }
+}
+
+void LevelManager::TryToEducate(ElementType, eng::SceneObject*) {
+    // The tutorial pointers ask educ to show the pointer for the key at the object; without them
+    // there is nothing to show.
+}

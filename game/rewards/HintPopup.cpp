@@ -1,0 +1,108 @@
+#include "game/rewards/HintPopup.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Input.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/resources/Registry.h"
+#include "engine/resources/Template.h"
+#include "game/board/BoardSound.h"
+#include "game/board/LevelManager.h"
+#include "game/board/UIManager.h"
+#include "game/data/DataManager.h"
+#include "game/ui/Common.h"
+#include "game/ui/LocalizedText.h"
+
+ENG_REGISTER_COMPONENT(HintPopup);
+
+void HintPopup::reflect(eng::FieldVisitor& f) {
+    Component::reflect(f);
+    f.field("buttons", buttons);
+}
+
+void HintPopup::Close() { object()->setActive(false); }
+
+void HintPopup::awake() {
+    if (LevelManager::type == GameType::ChoseAnAnswer) {
+        const ElementType keys[3] = {ElementType::disclose_answer_1, ElementType::disclose_answer_2,
+                                     ElementType::chanse_to_mistake};
+        for (size_t i = 0; i < 3 && i < buttons.size(); ++i) {
+            eng::Button* b = buttons[i].get();
+            eng::SceneObject* label = b ? b->object()->find("Text") : nullptr;
+            if (!label) continue;
+            if (auto* lt = label->getComponent<LocalizedText>()) lt->key = keys[i];
+        }
+    }
+    DataManager* dm = DataManager::Instance;
+    if (dm && dm->adsSettings.sharing) {
+        if (auto tpl = Common::LoadTemplate("Share")) {
+            eng::SceneObject* obj = eng::instantiate(*tpl, object());
+            obj->setSiblingIndex(0);
+            share.set(obj->getComponent<eng::Button>());
+            if (eng::Button* b = share.get()) {
+                eng::Ref<HintPopup> self(this);
+                b->onClick.subscribe([self] {
+                    if (DataManager* d = DataManager::Instance) d->isSharing = true;
+                    if (HintPopup* p = self.get()) p->Close();
+                });
+            }
+        }
+    }
+}
+
+void HintPopup::onEnable() {
+    if (needRestart) {
+        OnHintPopupClicked.raise(this);
+        needRestart = false;
+    }
+    DataManager* dm = DataManager::Instance;
+    if (dm && dm->disableCharacters)
+        if (eng::SceneObject* man = object()->find("HintMan")) man->setActive(false);
+
+    std::shared_ptr<LevelInfo> record = LevelManager::GetCurrentState();
+    auto button = [this](size_t i) { return i < buttons.size() ? buttons[i].get() : nullptr; };
+    if (record && record->isLettersRemoved)
+        if (eng::Button* b = button(1); b && b->interactable) Common::DisableButton(b);
+
+    if (LevelManager::type == GameType::ChoseAnAnswer && record) {
+        bool on[3] = {false, false, false};
+        if (record->levelBet != 0 && !record->chanseUsed) {
+            const size_t disclosed = record->disclosedAnswers.size();
+            if (disclosed == 0) on[0] = on[1] = on[2] = true;
+            else if (disclosed == 1) on[0] = true;
+        }
+        for (size_t i = 0; i < 3; ++i)
+            if (eng::Button* b = button(i)) on[i] ? Common::EnableButton(b) : Common::DisableButton(b);
+    }
+
+    LevelManager::isPaused = true;
+    BoardSound::Play("menus");
+}
+
+void HintPopup::start() {
+    OnHintPopupClicked.raise(this);
+    eng::Ref<HintPopup> self(this);
+    if (buttons.size() > 3)
+        if (eng::Button* coins = buttons[3].get())
+            coins->onClick.subscribe([self] {
+                if (HintPopup* p = self.get())
+                    if (auto* anim = p->getComponent<eng::Animator>()) anim->Play("adFlip");
+            });
+    if (auto* own = getComponent<eng::Button>())
+        own->onClick.subscribe([self] {
+            if (HintPopup* p = self.get()) p->Close();
+        });
+}
+
+void HintPopup::update() {
+    if (eng::Input::get().keyDown(eng::Key::Escape)) Close();
+}
+
+void HintPopup::onDisable() {
+    if (eng::SceneObject* ad = object()->find("ADcanvas")) ad->setActive(false);
+    LevelManager::isPaused = false;
+    // A share asked for through the share button runs now that the popup is closed.
+    if (auto* board = eng::World::get().findObjectOfType<UIManager>()) board->CheckForSharing();
+}
+
+void HintPopup::onDestroy() { OnHintPopupClicked.clear(); }

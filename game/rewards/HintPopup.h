@@ -1,0 +1,46 @@
+// HintPopup — the board's hints popup (authored inactive under the board's canvas).
+//
+// `buttons` [0], [1], [2] are the three hint buttons, each with a child "Text" (a localized label)
+// and a child "Image/cost" (the price); [3] is the get-coins button, which turns the popup to its
+// video side ("ADcanvas", animator state "adFlip"). The popup's own button (the dimmed background)
+// and Escape close it. On choose-an-answer levels the three hints are the answer hints (remove one,
+// remove two, a chance to mistake); with sharing on, a share button sits first in the popup and
+// closes it with a share request that the board carries out.
+//
+// The board is paused while the popup is open. The first opening fills the prices and binds the
+// buttons (OnHintPopupClicked, answered by the level state and the board controller); later
+// openings refresh availability, and the prices only when `needRestart` was set.
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/ui/Button.h"
+
+class HintPopup : public eng::Component {
+    ENG_COMPONENT(HintPopup)
+public:
+    std::vector<eng::CompRef<eng::Button>> buttons;
+
+    // Asks the subscribers to fill the popup.
+    static inline eng::Event<HintPopup*> OnHintPopupClicked;
+    // The popup must refresh its prices at its next opening.
+    static inline bool needRestart = false;
+
+    void reflect(eng::FieldVisitor& f) override;
+
+    // Closes the popup (deactivates it).
+    void Close();
+    eng::Button* shareButton() const { return share.get(); }
+
+protected:
+    void awake() override;
+    void onEnable() override;
+    void start() override;
+    void update() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    eng::CompRef<eng::Button> share;
+};
