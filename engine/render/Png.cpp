@@ -199,14 +199,23 @@ void compressStrip(const Texture& texture, bool rgb, int level, Strip& strip) {
 
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    const int flush = strip.last ? Z_FINISH : Z_SYNC_FLUSH;
     strip.deflated.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 16);
     z.next_in = filtered.data();
     z.avail_in = static_cast<uInt>(filtered.size());
-    z.next_out = strip.deflated.data();
-    z.avail_out = static_cast<uInt>(strip.deflated.size());
-    int rc = deflate(&z, strip.last ? Z_FINISH : Z_SYNC_FLUSH);
-    strip.ok = strip.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
-    strip.deflated.resize(strip.deflated.size() - z.avail_out);
+    for (;;) {
+        z.next_out = strip.deflated.data() + z.total_out;
+        z.avail_out = static_cast<uInt>(strip.deflated.size() - z.total_out);
+        int rc = deflate(&z, flush);
+        const bool done = strip.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0 && z.avail_out > 0);
+        if (done) {
+            strip.ok = true;
+            break;
+        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        strip.deflated.resize(strip.deflated.size() * 2);  // the bound was not enough: give it more room
+    }
+    strip.deflated.resize(std::min<size_t>(z.total_out, strip.deflated.size()));
     deflateEnd(&z);
 }
 

@@ -15,7 +15,7 @@
 //  - each Texture gets one GPU texture, keyed by Texture::id() and re-uploaded (only the changed
 //    region when known) when Texture::version() changes;
 //  - in the software renderer, a draw that scales, tints or nine-slices a texture and repeats
-//    unchanged for 3 frames in a row is baked: the scaled, tinted, sliced result is kept as its own
+//    unchanged for 3 frames in a row (or 4 times within one frame, like a row of equal tiles) is baked: the scaled, tinted, sliced result is kept as its own
 //    GPU texture and drawn 1:1 from then on. Draws that change every frame (fades, tweens) are never
 //    baked and use SDL's modulation. Baking a new screen is spread over frames (kBakePixelsPerFrame).
 //    Baked entries are bounded (kBakeBudgetBytes, least recently used go first) and dropped after

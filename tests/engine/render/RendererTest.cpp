@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -217,4 +218,32 @@ TEST_F(HeadlessRenderer, CaptureToAPngFile) {
     EXPECT_EQ(back->width(), 64);
     EXPECT_EQ(screenPixel(*back, 2, 2), (Rgba8{255, 255, 0, 255}));
     EXPECT_EQ(screenPixel(*back, 20, 20), (Rgba8{0, 0, 255, 255}));
+}
+
+TEST(Renderer, WindowTargetFallsBackToSoftwareAndCapturesBeforePresenting) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 40, 30, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(window) << SDL_GetError();
+    {
+        eng::log::setQuiet(true);
+        std::string error;
+        auto r = eng::Renderer::createForWindow(window, &error);
+        eng::log::setQuiet(false);
+        ASSERT_TRUE(r) << error;
+        EXPECT_EQ(r->target(), eng::Renderer::Target::Window);
+        EXPECT_EQ(r->outputSize(), (eng::PixelSize{40, 30}));
+        auto t = rendertest::solid(4, 4, {255, 255, 255, 255});
+        for (int i = 0; i < 4; ++i) {
+            r->beginFrame(Color::black());
+            r->drawTexture(*t, Rect{5, 5, 10, 10}, Color(0, 1, 0, 1));
+            auto shot = r->capture();
+            r->endFrame();
+            ASSERT_TRUE(shot);
+            EXPECT_EQ(screenPixel(*shot, 7, 7), (Rgba8{0, 255, 0, 255}));
+            EXPECT_EQ(screenPixel(*shot, 20, 7), kBlack);
+        }
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_FALSE(eng::Renderer::createForWindow(nullptr));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/core/Log.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
@@ -127,4 +129,29 @@ TEST(Texture, ScaledCopies) {
     // A region: only that part is scaled.
     auto part = q->scaledCopy(PixelRect{1, 1, 1, 1}, 3, 3, eng::ScaleFilter::Bilinear);
     EXPECT_EQ(part->getPixel32(1, 1), (Rgba8{255, 255, 0, 255}));
+}
+
+TEST(Texture, WorkerThreadsFillSeparateTexturesAtOnce) {
+    constexpr int kThreads = 8;
+    std::vector<std::shared_ptr<Texture>> results(kThreads);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kThreads; ++i)
+        workers.emplace_back([&results, i] {
+            auto t = Texture::create(300, 200);  // big enough for recycled storage
+            for (int round = 0; round < 20; ++round) {
+                t->fill(Color::bytes(uint8_t(i * 10), uint8_t(round), 0, 255));
+                auto scaled = t->scaledCopy(150, 100);
+                t->setPixels32(scaled->scaledCopy(300, 200, eng::ScaleFilter::Nearest)->getPixels32());
+            }
+            t->apply();
+            results[i] = t;
+        });
+    for (auto& w : workers) w.join();
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(results[i]->getPixel32(123, 45), (Rgba8{uint8_t(i * 10), 19, 0, 255}));
+        ids.push_back(results[i]->id());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
 }
