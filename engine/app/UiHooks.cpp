@@ -2,7 +2,6 @@
 
 #include "engine/app/Main.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Log.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UiRender.h"
@@ -25,7 +24,7 @@ void FrameHooks::useRecordingAudio() {
 }
 
 void FrameHooks::useDeviceAudio() {
-    if (!audio::useMixerBackend()) log::warning("No audio device: sounds are recorded, not played");
+    audio::useMixerBackend();  // falls back to the recorder with a warning when there is no device
     app::soundsProviderSlot() = [] { return audio::takeRecordedJson(); };
 }
 
