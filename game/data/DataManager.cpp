@@ -1,5 +1,8 @@
 #include "game/data/DataManager.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
@@ -17,6 +20,15 @@ ENG_REGISTER_COMPONENT(DataManager);
 namespace {
 
 constexpr const char* kSaveFileName = "saves.json";
+
+// Milliseconds since the program was loaded (static initialisation), for the start-up timings.
+const auto kProgramStart = std::chrono::steady_clock::now();
+double nowMs() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count(); }
+std::string ms(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
 
 // The more-games list is authored as JSON records whose picture is a sprite path.
 nlohmann::json gamesToJson(const std::vector<AnotherPublisherGame>& games) {
@@ -176,6 +188,9 @@ void DataManager::loadAdsSettings() {
 }
 
 void DataManager::Initialize() {
+    initializeStartedMs_ = nowMs();
+    times_ = {};
+    readyLogged_ = false;
     // 1. Forget the previous start-up.
     if (::LoadingManager* old = loadingManager_.get()) eng::World::get().destroy(old);
     loadingManager_.reset();
@@ -208,7 +223,9 @@ void DataManager::Initialize() {
 
     // 6-7. The save file and the coins.
     path = eng::files::join(eng::files::persistentDataPath(), kSaveFileName);
+    double saveStarted = nowMs();
     saveInstance_ = std::make_unique<SaveManager>(path);
+    times_.saveMs = nowMs() - saveStarted;
     coins = saveInstance_->GetCoins();
 
     // 8. The ads service (it keeps its first initialisation across reloads).
@@ -228,6 +245,7 @@ void DataManager::Initialize() {
 
     // 11. The content file.
     startLoadingStep(LoadingStepType::localized_data);
+    stepStartedMs_ = nowMs();
     startTask(storage_->prepareLocalizedData([self](std::string text) {
                   if (DataManager* dm = self.get()) dm->OnLocalizedDataArrived(std::move(text));
               }),
@@ -235,6 +253,7 @@ void DataManager::Initialize() {
 }
 
 void DataManager::OnLocalizedDataArrived(std::string text) {
+    times_.contentMs = nowMs() - stepStartedMs_;
     startLoadingStep(LoadingStepType::game_data);
     if (text.empty()) {
         finishLoadingStep(LoadingStepType::localized_data, false);
@@ -244,6 +263,7 @@ void DataManager::OnLocalizedDataArrived(std::string text) {
     finishLoadingStep(LoadingStepType::localized_data, true);
 
     std::string fileName = storage_ ? storage_->contentFileName() : std::string("content file");
+    double parseStarted = nowMs();
     try {
         LocalizationData data = readLocalizationData(text, fileName);
         for (auto& item : data.gameItems) localizedText[item.key] = std::move(item.value);
@@ -255,9 +275,11 @@ void DataManager::OnLocalizedDataArrived(std::string text) {
         finishLoadingStep(LoadingStepType::game_data, false);
         return;
     }
+    times_.parseMs = nowMs() - parseStarted;
     finishLoadingStep(LoadingStepType::game_data, true);
 
     startLoadingStep(LoadingStepType::pictures);
+    stepStartedMs_ = nowMs();
     std::vector<GameResourceMeta> required;
     try {
         required = getRequiredResources();
@@ -275,12 +297,23 @@ void DataManager::OnLocalizedDataArrived(std::string text) {
 }
 
 void DataManager::OnPicturesReady(bool success) {
+    times_.picturesMs = nowMs() - stepStartedMs_;
     finishLoadingStep(LoadingStepType::pictures, success);
     if (!success || eng::Prefs::getInt("lang_chosen", 0) != 0) return;
     if (OpenLanguagePopup)
         OpenLanguagePopup();
     else
         eng::log::info("No language chosen yet: the language chooser would open now");
+}
+
+void DataManager::update() {
+    if (readyLogged_ || !isDataReady()) return;
+    readyLogged_ = true;
+    double now = nowMs();
+    times_.totalMs = now - initializeStartedMs_;
+    eng::log::info("Game data ready " + ms(now) + " ms after program start (start-up " + ms(times_.totalMs) +
+                   " ms: save " + ms(times_.saveMs) + " ms, content file " + ms(times_.contentMs) + " ms, parsing " +
+                   ms(times_.parseMs) + " ms, pictures " + ms(times_.picturesMs) + " ms)");
 }
 
 bool DataManager::isDataReady() const {

@@ -174,6 +174,16 @@ public:
     // The save file's full path (persistent data folder + "saves.json").
     const std::string& saveFilePath() const { return path; }
 
+    // Milliseconds spent in the phases of the last start-up, logged once the data is ready.
+    struct StartupTimes {
+        double saveMs = 0;      // reading the save file
+        double contentMs = 0;   // from asking the storage for the content file to its text arriving
+        double parseMs = 0;     // reading the text into the records
+        double picturesMs = 0;  // preparing the pictures the menus show
+        double totalMs = 0;     // from the start of Initialize to isDataReady
+    };
+    const StartupTimes& startupTimes() const { return times_; }
+
     // Opens the main menu's language chooser at first start of a game with several languages. The
     // start menu installs it; while nothing is installed the start-up only logs that it would.
     static inline std::function<void()> OpenLanguagePopup;
@@ -202,6 +212,7 @@ public:
 
 protected:
     void awake() override;
+    void update() override;
     void onDestroy() override;
 
 private:
@@ -217,4 +228,8 @@ private:
     std::map<ElementType, std::string> localizedText;
     bool reloadPending_ = false;
     std::string loadedAdsSettingsPath_;
+    StartupTimes times_;
+    double initializeStartedMs_ = 0;
+    double stepStartedMs_ = 0;
+    bool readyLogged_ = false;
 };

@@ -1,0 +1,245 @@
+#include "game/save/SaveManager.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/io/Files.h"
+#include "tests/engine/io/TempDir.h"
+
+namespace {
+
+using eng::testing::TempDir;
+
+std::string readFile(const std::string& path) { return eng::files::readText(path).value_or("<missing>"); }
+
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::log::setQuiet(true);
+        eng::log::setCapture(true);
+        eng::log::takeCaptured();
+    }
+    void TearDown() override {
+        eng::log::setCapture(false);
+        eng::log::setQuiet(false);
+    }
+
+    SaveManager open(bool debug, int startCoins = 150) const { return SaveManager(file, {startCoins, debug}); }
+    void write(const std::string& text) const { ASSERT_TRUE(eng::files::writeText(file, text)); }
+
+    static DataToSave record(std::initializer_list<std::pair<const char*, int>> levels, int coinsCount = 0) {
+        DataToSave d;
+        d.coinsCount = coinsCount;
+        for (auto& [name, level] : levels) d.levelsInfo.push_back(std::make_shared<LevelInfo>(name, level));
+        return d;
+    }
+
+    TempDir dir;
+    std::string file = dir / "saves.json";
+};
+
+TEST(SaveHexForm, EncodesBytesAsUppercasePairsAndDecodesEitherCase) {
+    EXPECT_EQ(SaveManager::toHex("{}"), "7B7D");
+    EXPECT_EQ(SaveManager::toHex("\xC3\xA4\n"), "C3A40A");  // UTF-8 bytes, line break included
+    EXPECT_EQ(SaveManager::fromHex("7B7D"), "{}");
+    EXPECT_EQ(SaveManager::fromHex("c3a4"), "\xC3\xA4");
+    EXPECT_EQ(SaveManager::fromHex(""), "");
+    for (const char* bad : {"7B7", "7G", "7B 7D", "0x7B", "7B7D\n"}) EXPECT_FALSE(SaveManager::fromHex(bad)) << bad;
+}
+
+TEST_F(SaveFile, FirstStartHasANewRecordAndNoFileUntilTheFirstSave) {
+    SaveManager s = open(false, 250);
+    EXPECT_EQ(s.GetCoins(), 250);
+    EXPECT_TRUE(s.GetAds());
+    EXPECT_TRUE(s.GetUnlockedDirectories().empty());
+    EXPECT_FALSE(SaveManager::Check(file));
+    ASSERT_TRUE(s.Save(file));
+    EXPECT_TRUE(SaveManager::Check(file));
+}
+
+TEST_F(SaveFile, WritesTheHexFormOfTheIndentedRecordAndNothingElse) {
+    SaveManager s = open(false);
+    s.SetCoinsData(42);
+    s.SetDirectoryState(LevelInfo("Tiere", 3));
+    ASSERT_TRUE(s.Save(file));
+    std::string text = readFile(file);
+    std::string json = eng::toJsonText(s.saveData, true);
+    EXPECT_EQ(text, SaveManager::toHex(json));
+    EXPECT_EQ(text.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    // Fields in the file's order, and unset per-level fields written empty.
+    EXPECT_LT(json.find("\"coinsCount\""), json.find("\"ads\""));
+    EXPECT_LT(json.find("\"ads\""), json.find("\"levelsInfo\""));
+    for (const char* key : {"directoryName", "currentLevel", "lettersOppened", "isLettersRemoved", "openedPictures",
+                            "openedPlanks", "maskPath", "disclosedAnswers", "chanseUsed", "levelBet", "failedLevels"})
+        EXPECT_NE(json.find(std::string("\"") + key + "\""), std::string::npos) << key;
+    EXPECT_NE(json.find("\"openedPlanks\": []"), std::string::npos);
+    EXPECT_NE(json.find("\"maskPath\": \"\""), std::string::npos);
+}
+
+TEST_F(SaveFile, ASavedRecordReadsBackWholeInEitherSetting) {
+    SaveManager s = open(false);
+    s.SetCoinsData(1234);
+    s.SetAds(false);
+    LevelInfo info("Früchte", 7, {{3, -50}, {5, 0}});
+    info.lettersOppened = 2;
+    info.isLettersRemoved = true;
+    info.openedPlanks = {1, 4, 9};
+    info.maskPath = "/data/Früchtemask.png";
+    info.disclosedAnswers = {"Birne"};
+    info.chanseUsed = true;
+    info.levelBet = 60;
+    s.SetDirectoryState(info);
+    s.SetDirectoryState(LevelInfo("Animals", 2));
+    for (bool debug : {false, true}) {
+        ASSERT_TRUE(s.Save(file));
+        SaveManager back = open(debug);
+        EXPECT_EQ(back.GetCoins(), 1234);
+        EXPECT_FALSE(back.GetAds());
+        ASSERT_EQ(back.saveData.levelsInfo.size(), 2u);
+        EXPECT_EQ(*back.saveData.levelsInfo[0], info);
+        EXPECT_EQ(back.GetUnlockedDirectories(), (std::vector<std::string>{"Früchte", "Animals"}));
+    }
+}
+
+TEST_F(SaveFile, PlainFileWithDebugOffIsRewrittenOnceInHexAndUsed) {
+    std::string plain = eng::toJsonText(record({{"Animals", 4}}, 99), true);
+    write(plain);
+    SaveManager s = open(false);
+    EXPECT_EQ(s.GetCoins(), 99);
+    EXPECT_EQ(s.GetDirectoryState("Animals")->currentLevel, 4);
+    EXPECT_EQ(readFile(file), SaveManager::toHex(plain));
+}
+
+TEST_F(SaveFile, HexFileWithDebugOnIsUsedAndBecomesPlainAtTheNextSave) {
+    std::string json = eng::toJsonText(record({{"Sea", 2}}, 5), true);
+    write(SaveManager::toHex(json));
+    SaveManager s = open(true);
+    EXPECT_EQ(s.GetCoins(), 5);
+    EXPECT_EQ(readFile(file), SaveManager::toHex(json));  // reading alone changes nothing
+    ASSERT_TRUE(s.Save(file));
+    EXPECT_EQ(readFile(file), json);
+}
+
+TEST_F(SaveFile, UnreadableFileGivesANewRecordAfterOneRewrite) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool debug;
+    };
+    const Case cases[] = {
+        {"odd length", "7B7", false},
+        {"not a hex digit", "7B7G", false},
+        {"hex of something else", SaveManager::toHex("[1, 2]"), false},
+        {"half a record", "{\"coinsCount\": 5, \"levelsInfo\": [", false},
+        {"garbage with debug on", "\x01\x02 nonsense", true},
+    };
+    for (const Case& c : cases) {
+        write(c.text);
+        SaveManager s = open(c.debug, 77);
+        EXPECT_EQ(s.GetCoins(), 77) << c.name;
+        EXPECT_TRUE(s.saveData.levelsInfo.empty()) << c.name;
+        // Debug off converts the text once; debug on leaves the file for the next save.
+        EXPECT_EQ(readFile(file), c.debug ? c.text : SaveManager::toHex(c.text)) << c.name;
+    }
+}
+
+TEST_F(SaveFile, FailedRewriteOfAPlainFileStillUsesItsRecord) {
+    std::string plain = eng::toJsonText(record({{"Animals", 6}}, 31), true);
+    write(plain);
+    eng::files::testing::failNextWriteAfter(4);
+    SaveManager s = open(false);
+    EXPECT_EQ(s.GetCoins(), 31);
+    EXPECT_EQ(s.GetDirectoryState("Animals")->currentLevel, 6);
+    EXPECT_EQ(readFile(file), plain);
+}
+
+// A save interrupted half-way (full disk, crash) must leave the previous save whole.
+TEST_F(SaveFile, AWriteFailingHalfWayKeepsThePreviousSave) {
+    for (bool debug : {false, true}) {
+        SaveManager s = open(debug);
+        s.saveData = record({{"Animals", 3}, {"Fruit", 2}}, 500);
+        ASSERT_TRUE(s.Save(file));
+        std::string before = readFile(file);
+
+        s.saveData = record({{"Animals", 9}, {"Fruit", 8}, {"Sea", 7}}, 1);
+        eng::files::testing::failNextWriteAfter(before.size() / 2);
+        EXPECT_FALSE(s.Save(file));
+        EXPECT_TRUE(eng::log::captured("Progress not saved"));
+
+        EXPECT_EQ(readFile(file), before);
+        SaveManager back = open(debug);
+        EXPECT_EQ(back.GetCoins(), 500);
+        EXPECT_EQ(back.GetUnlockedDirectories(), (std::vector<std::string>{"Animals", "Fruit"}));
+        EXPECT_EQ(eng::files::list(dir.path()), std::vector<std::string>{"saves.json"});  // no temporary left
+    }
+}
+
+TEST_F(SaveFile, SetDirectoryStateMovesTheRecordToTheEndAndGetDirectoryStateNeverAdds) {
+    SaveManager s = open(false);
+    s.saveData = record({{"A", 3}, {"B", 2}, {"C", 1}});
+    auto moved = std::make_shared<LevelInfo>("A", 4);
+    s.SetDirectoryState(moved);
+    EXPECT_EQ(s.GetUnlockedDirectories(), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_EQ(s.GetDirectoryState("A"), moved);  // the stored record is the object given
+
+    auto fresh = s.GetDirectoryState("Z");
+    EXPECT_EQ(fresh->directoryName, "Z");
+    EXPECT_EQ(fresh->currentLevel, 1);
+    EXPECT_EQ(s.saveData.levelsInfo.size(), 3u);
+
+    // The record handed out is the save's own: a hint recorded through it is in the save.
+    s.GetDirectoryState("B")->lettersOppened = 2;
+    EXPECT_EQ(s.saveData.levelsInfo[0]->lettersOppened, 2);
+}
+
+TEST_F(SaveFile, ResetLettersClearsOnlyTheRevealedLetters) {
+    SaveManager s = open(false);
+    s.saveData = record({{"A", 3}, {"B", 2}});
+    for (auto& r : s.saveData.levelsInfo) {
+        r->lettersOppened = 3;
+        r->isLettersRemoved = true;
+        r->levelBet = 50;
+    }
+    s.ResetLetters();
+    for (auto& r : s.saveData.levelsInfo) {
+        EXPECT_EQ(r->lettersOppened, 0);
+        EXPECT_TRUE(r->isLettersRemoved);
+        EXPECT_EQ(r->levelBet, 50);
+    }
+}
+
+TEST(SaveRecord, EqualsTellsWhetherTheOtherIsNotAhead) {
+    auto make = [](std::initializer_list<std::pair<const char*, int>> levels, int coins) {
+        DataToSave d;
+        d.coinsCount = coins;
+        for (auto& [n, l] : levels) d.levelsInfo.push_back(std::make_shared<LevelInfo>(n, l));
+        return d;
+    };
+    DataToSave stored = make({{"A", 3}, {"B", 2}}, 10);
+    struct Case {
+        DataToSave other;
+        bool equal;
+    };
+    const Case cases[] = {
+        {make({{"A", 3}}, 9999), true},
+        {make({{"A", 2}, {"B", 1}}, 0), true},
+        {make({}, 0), true},
+        {make({{"A", 4}}, 10), false},
+        {make({{"C", 1}}, 10), false},
+        {make({{"A", 3}, {"B", 2}, {"C", 1}}, 10), false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(stored.Equals(cases[i].other), cases[i].equal) << i;
+    EXPECT_FALSE(make({{"A", 3}}, 0).Equals(stored));  // not symmetric
+}
+
+TEST_F(SaveFile, CompareReadsPlainJsonAndRefusesAnythingElse) {
+    SaveManager s = open(false);
+    s.saveData = record({{"A", 3}, {"B", 2}});
+    EXPECT_TRUE(s.Compare(eng::toJsonText(record({{"A", 3}}))));
+    EXPECT_FALSE(s.Compare(eng::toJsonText(record({{"A", 4}}))));
+    EXPECT_FALSE(s.Compare(SaveManager::toHex(eng::toJsonText(record({{"A", 3}})))));
+    EXPECT_FALSE(s.Compare("not json"));
+    EXPECT_THROW(SaveManager::StringToStruct("{\"coinsCount\": \"many\"}"), eng::JsonError);
+}
+
+}  // namespace
