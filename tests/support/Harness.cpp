@@ -39,6 +39,14 @@ HarnessHost gHost;
 eng::Automation gDriver(gHost);
 }  // namespace
 
+HarnessOptions demoScreen() {
+    HarnessOptions o;
+    o.assets = fixturePath("demo");
+    o.width = 540;
+    o.height = 960;
+    return o;
+}
+
 std::string bundledAssets() { return std::string(LEXIPIC_SOURCE_DIR) + "/assets"; }
 std::string fixturePath(const std::string& relative) { return std::string(LEXIPIC_SOURCE_DIR) + "/tests/fixtures/" + relative; }
 

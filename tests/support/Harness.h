@@ -69,6 +69,9 @@ private:
     std::vector<std::string> logBuffer_;
 };
 
+// The engine's demo screen (tests/fixtures/demo) at a small size: quick scene tests of engine pieces.
+HarnessOptions demoScreen();
+
 // The bundled assets folder and the tests' fixture folder.
 std::string bundledAssets();
 std::string fixturePath(const std::string& relative);

@@ -10,17 +10,10 @@ struct Recorder : eng::AdsListener {
     void onAdFinish(const std::string& p, eng::ShowResult r) override { finished.emplace_back(p, r); }
 };
 
-test::HarnessOptions small() {
-    test::HarnessOptions o;
-    o.assets = test::fixturePath("demo");
-    o.width = 540;
-    o.height = 960;
-    return o;
-}
 }  // namespace
 
 TEST(AdOverlay, SkippableVideoShowsACountdownAndSkips) {
-    test::Harness h(small());
+    test::Harness h(test::demoScreen());
     h.loadScene(0);
     Recorder rec;
     eng::Advertisement::Initialize("test-game", true);
@@ -40,7 +33,7 @@ TEST(AdOverlay, SkippableVideoShowsACountdownAndSkips) {
 }
 
 TEST(AdOverlay, RewardedVideoRunsToTheEnd) {
-    test::Harness h(small());
+    test::Harness h(test::demoScreen());
     h.loadScene(0);
     Recorder rec;
     eng::Advertisement::Initialize("test-game", true);

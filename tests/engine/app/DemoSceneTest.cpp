@@ -7,17 +7,10 @@
 #include "tests/support/Harness.h"
 
 namespace {
-test::HarnessOptions demo() {
-    test::HarnessOptions o;
-    o.assets = test::fixturePath("demo");
-    o.width = 540;
-    o.height = 960;
-    return o;
-}
 }  // namespace
 
 TEST(DemoScene, RendersThePanelAndTheButtonWhereTheyStand) {
-    test::Harness h(demo());
+    test::Harness h(test::demoScreen());
     h.loadScene(0);
     auto* button = h.find("Canvas/Panel/Button", true);
     ASSERT_NE(button, nullptr);
@@ -41,7 +34,7 @@ TEST(DemoScene, RendersThePanelAndTheButtonWhereTheyStand) {
 }
 
 TEST(DemoScene, TappingTheButtonPlaysItsSoundAndUpdatesTheLabel) {
-    test::Harness h(demo());
+    test::Harness h(test::demoScreen());
     h.loadScene(0);
     EXPECT_TRUE(h.tap("Canvas/Panel/Button"));
     EXPECT_EQ(h.takeSounds(), std::vector<std::string>{"blup"});
