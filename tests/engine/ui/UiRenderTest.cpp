@@ -72,7 +72,22 @@ TEST_F(UiRender, SortingOrderGroupAlphaAndInactiveObjects) {
     shot = draw();
     EXPECT_TRUE(near(at(*shot, 108, 192), Rgba8{0, 128, 128, 255}, 3));
 
+    // A nested canvas with its own sorting order draws above canvases of lower order, and is hit first.
+    SceneObject* arrow = box(below, "Arrow", {0, 0}, {100, 100});
+    arrow->addComponent<Canvas>()->sortingOrder = 7;
+    arrow->getComponent<Canvas>()->overrideSorting = true;
+    image(arrow, Color(1, 0, 0));
+    shot = draw();
+    // Still inside the half-transparent group: half red over the rest.
+    EXPECT_TRUE(near(at(*shot, 108, 192), Rgba8{128, 64, 64, 255}, 3));
+    EXPECT_TRUE(near(at(*shot, 108, 220), Rgba8{0, 128, 128, 255}, 3));
+    EXPECT_EQ(ui::raycast({108, 192}), arrow);
+    arrow->getComponent<Canvas>()->overrideSorting = false;  // back in its parent's layer, under Top
+    top->getComponent<Canvas>()->sortingOrder = 1;
+    EXPECT_EQ(ui::raycast({108, 192}), g);
+
     b->setActive(false);
+    arrow->setActive(false);
     shot = draw();
     EXPECT_TRUE(near(at(*shot, 108, 192), kGreen));
 }
