@@ -21,7 +21,52 @@ const char* kindName(const std::shared_ptr<Material>& m) {
     }
     return "";
 }
+// Quarter turns (0..3, counter-clockwise) of the object's total rotation; 0 for other angles.
+int quarterTurnsOf(const SceneObject& o) {
+    float total = 0;
+    for (const SceneObject* p = &o; p && !p->isWorldRoot(); p = p->parent()) total += p->rect.rotation;
+    if (total == 0) return 0;
+    float k = std::round(total / 90.f);
+    if (std::fabs(total - k * 90.f) > 0.5f) return 0;
+    return ((int(k) % 4) + 4) % 4;
+}
+
+SpriteBorder turnBorder(const SpriteBorder& b, int k) {
+    switch (k) {
+        case 1: return {b.top, b.left, b.bottom, b.right};
+        case 2: return {b.right, b.top, b.left, b.bottom};
+        case 3: return {b.bottom, b.right, b.top, b.left};
+    }
+    return b;
+}
 }  // namespace
+
+const Sprite* Image::turnedSprite(int k) {
+    const auto& tex = sprite->texture();
+    if (turned_ && turnedFrom_.lock() == sprite && turnedTexture_ == tex->id() && turnedVersion_ == tex->version() &&
+        turnedQuarters_ == k)
+        return turned_.get();
+    Rect sr = sprite->rect();
+    auto src = tex->copyRegion({int(std::lround(sr.x)), int(std::lround(sr.y)), int(std::lround(sr.w)),
+                                int(std::lround(sr.h))});
+    const int w = src->width(), h = src->height();
+    auto out = Texture::create(k % 2 ? h : w, k % 2 ? w : h, tex->name());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgba8 p = src->getPixel32(x, y);
+            if (k == 1) out->setPixel32(h - 1 - y, x, p);
+            else if (k == 2) out->setPixel32(w - 1 - x, h - 1 - y, p);
+            else out->setPixel32(y, w - 1 - x, p);
+        }
+    out->apply();
+    turned_ = Sprite::create(out, {0, 0, float(out->width()), float(out->height())}, {0.5f, 0.5f},
+                             turnBorder(sprite->border(), k), sprite->name());
+    turnedFrom_ = sprite;
+    turnedTexture_ = tex->id();
+    turnedVersion_ = tex->version();
+    turnedQuarters_ = k;
+    return turned_.get();
+}
 
 void Image::reflect(FieldVisitor& f) {
     Graphic::reflect(f);
@@ -55,15 +100,17 @@ void Image::draw(Renderer& renderer, const DrawContext& ctx) {
         return;
     }
     const Material* m = material.get();
-    if (sprite->hasBorder() && imageType == Type::Simple && (!m || m->kind() == MaterialKind::Plain)) {
+    const Sprite* sp = sprite.get();
+    if (int k = quarterTurnsOf(*o)) sp = turnedSprite(k);
+    if (sp->hasBorder() && imageType == Type::Simple && (!m || m->kind() == MaterialKind::Plain)) {
         // The renderer slices every bordered sprite; a simple image stretches the rectangle instead.
-        Rect sr = sprite->rect();
+        Rect sr = sp->rect();
         PixelRect src{int(std::lround(sr.x)), int(std::lround(sr.y)), int(std::lround(sr.w)), int(std::lround(sr.h))};
         Rect d = preserveAspect && sr.h > 0 ? fitAspect(dst, sr.w / sr.h) : dst;
-        renderer.drawTexture(*sprite->texture(), src, d, c);
+        renderer.drawTexture(*sp->texture(), src, d, c);
         return;
     }
-    renderer.drawSprite(*sprite, dst, c, m, preserveAspect, ctx.pixelsPerUnit / (pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1.f));
+    renderer.drawSprite(*sp, dst, c, m, preserveAspect, ctx.pixelsPerUnit / (pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1.f));
 }
 
 void Image::setNativeSize() {

@@ -7,6 +7,10 @@
 // stretches the whole sprite. `preserveAspect` fits the sprite's aspect ratio inside the rectangle,
 // centred (pointer hits still use the whole rectangle).
 //
+// Rotation: an image turned by a multiple of 90 degrees (its own and its parents' `rotation` added
+// up) draws its sprite turned that way (a copy made once and kept); other angles draw unturned over
+// the rotated rectangle's bounds.
+//
 // `material` (shared; see engine/render/Material.h) changes what is drawn: pixel cells
 // ("_PixelCountU", "_PixelCountV") or an alpha mask ("_Alpha"). Templates name its kind in the field
 // "material" ("PixelCells", "AlphaMask"; empty for none); each image built from a template gets a
@@ -38,6 +42,14 @@ public:
     void setNativeSize();
     // The sprite's size in canvas units, (0, 0) without a sprite: an image's preferred layout size.
     Vec2 preferredSize() const;
+
+private:
+    const Sprite* turnedSprite(int quarterTurns);
+
+    std::shared_ptr<Sprite> turned_;
+    std::weak_ptr<const Sprite> turnedFrom_;
+    uint64_t turnedTexture_ = 0, turnedVersion_ = 0;
+    int turnedQuarters_ = 0;
 };
 
 }  // namespace eng

@@ -51,6 +51,33 @@ TEST_F(UiRender, AnImageColoursExactlyItsRectangle) {
     EXPECT_TRUE(near(at(*shot, 148, 285), kBlack));
 }
 
+TEST_F(UiRender, QuarterTurnsTurnThePicture) {
+    // Quadrants (y-up): bottom-left red, bottom-right green, top-left blue, top-right white.
+    auto tex = rendertest::quadrants(8, 8, kRed, kGreen, kBlue, Rgba8{255, 255, 255, 255});
+    SceneObject* c = canvas();
+    SceneObject* holder = box(c, "Holder", {0, 0}, {10, 10});
+    SceneObject* pic = box(holder, "Arrow", {0, 0}, {400, 400});  // 80x80 pixels around (108, 192)
+    image(pic)->sprite = Sprite::whole(tex);
+    struct Case {
+        float parentTurn, ownTurn;
+        Rgba8 topLeft, bottomRight;  // what shows in those quarters of the screen rectangle
+    };
+    const Case cases[] = {
+        {0, 0, kBlue, kGreen},
+        {0, 180, kGreen, kBlue},
+        {90, 90, kGreen, kBlue},  // turns add up along the parents
+        {0, 90, Rgba8{255, 255, 255, 255}, kRed},
+        {0, -90, kRed, Rgba8{255, 255, 255, 255}},
+    };
+    for (const Case& k : cases) {
+        holder->rect.rotation = k.parentTurn;
+        pic->rect.rotation = k.ownTurn;
+        auto shot = draw();
+        EXPECT_TRUE(near(at(*shot, 88, 172), k.topLeft)) << k.parentTurn << " + " << k.ownTurn;
+        EXPECT_TRUE(near(at(*shot, 128, 212), k.bottomRight)) << k.parentTurn << " + " << k.ownTurn;
+    }
+}
+
 TEST_F(UiRender, SortingOrderGroupAlphaAndInactiveObjects) {
     SceneObject* top = canvas("Top", 1);
     SceneObject* below = canvas("Below", 0);
