@@ -3,6 +3,7 @@
 //
 // The main loop drives it once per frame (engine/core/World.h):
 //   input fed → EventSystem::get().process() → updates and tasks → ui::layout() → ui::render(renderer)
+// Everything here runs on the main thread.
 #pragma once
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
