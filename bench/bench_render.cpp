@@ -7,8 +7,9 @@
 // their own software renderer into their own 1080x1920 surface, the drawing flushed every frame.
 //
 // BM_EngineVsPlain alternates the two, frame by frame, in one run, and reports both medians and their
-// ratio (targets: engine median under 8 ms, ratio below 1). BM_EngineColdStart shows the first frames
-// of a new renderer, when uploads and baking happen.
+// ratio (targets: engine median under 8 ms, ratio below 1). BM_EngineScratching adds a picture whose
+// scratch mask changes every frame; BM_EngineColdStart shows the first frames of a new renderer, when
+// uploads and baking happen.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
@@ -196,6 +197,42 @@ void BM_EngineWithoutBaking(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineWithoutBaking)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The scaled scene with the task picture shown through a scratch mask that a brush stroke changes
+// every frame (the scratch mode): the mask's block is recomposed and the baked picture refreshed in
+// place, instead of drawing the whole picture scaled and blended each frame.
+void BM_EngineScratching(benchmark::State& state) {
+    g_variant = benchscene::Variant::Scaled;
+    EngineLoop engine;
+    const auto& s = scene();
+    auto mask = eng::Texture::create(s.picture->texture()->width(), s.picture->texture()->height());
+    mask->apply();
+    auto material = eng::Material::create(eng::MaterialKind::AlphaMask);
+    material->setTexture(eng::Material::kAlpha, mask);
+    std::vector<eng::Color> brush(48 * 48, eng::Color::white());
+    int step = 0;
+    auto frame = [&] {
+        mask->setPixels(40 + (step * 7) % 600, 100 + (step * 3) % 500, 48, 48, brush);
+        mask->apply();
+        ++step;
+        engine.renderer->beginFrame(eng::Color::black());
+        benchscene::draw(*engine.renderer, s);
+        engine.renderer->fillRect(s.pictureRect, eng::Color(0.4f, 0.4f, 0.45f, 1));  // the cover
+        engine.renderer->drawSprite(*s.picture, s.pictureRect, eng::Color::white(), material.get());
+        engine.renderer->endFrame();
+    };
+    for (int i = 0; i < 5; ++i) frame();
+    std::vector<double> e;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        frame();
+        e.push_back(msSince(t0));
+    }
+    state.counters["median_ms"] = median(e);
+    state.counters["refreshes"] = engine.renderer->stats().refreshes;
+    g_report["scratching"] = median(e);
+}
+BENCHMARK(BM_EngineScratching)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // First six frames of a fresh renderer (scaled scene): uploads and labels (frame 1), baking (from
 // frame 3, spread over frames), then steady state.
 void BM_EngineColdStart(benchmark::State& state) {
@@ -227,5 +264,7 @@ int main(int argc, char** argv) {
                         v, e, p, e / p);
     }
     if (g_report.count("unbaked")) std::printf("engine without baking (scaled): %.2f ms\n", g_report["unbaked"]);
+    if (g_report.count("scratching"))
+        std::printf("engine, scaled scene with a picture scratched every frame: %.2f ms\n", g_report["scratching"]);
     return 0;
 }

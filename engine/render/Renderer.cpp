@@ -79,8 +79,10 @@ struct Renderer::Upload {
     }
 };
 
+// What a baked result shows: a region of a texture at a size, tint and slicing. The texture's version
+// is not part of it: a result is refreshed in place when only a block of the texture changed.
 struct Renderer::BakeKey {
-    uint64_t textureId = 0, version = 0;
+    uint64_t textureId = 0;
     int sx = 0, sy = 0, sw = 0, sh = 0;
     int dw = 0, dh = 0;
     uint32_t tint = 0;
@@ -88,7 +90,7 @@ struct Renderer::BakeKey {
     int32_t borderScale = 0;           // 1/256
     int filter = 0;
     bool operator==(const BakeKey& o) const {
-        return textureId == o.textureId && version == o.version && sx == o.sx && sy == o.sy && sw == o.sw &&
+        return textureId == o.textureId && sx == o.sx && sy == o.sy && sw == o.sw &&
                sh == o.sh && dw == o.dw && dh == o.dh && tint == o.tint && border[0] == o.border[0] &&
                border[1] == o.border[1] && border[2] == o.border[2] && border[3] == o.border[3] &&
                borderScale == o.borderScale && filter == o.filter;
@@ -99,7 +101,6 @@ size_t Renderer::BakeKeyHash::operator()(const BakeKey& k) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     mix(k.textureId);
-    mix(k.version);
     mix((uint64_t(uint32_t(k.sx)) << 32) | uint32_t(k.sy));
     mix((uint64_t(uint32_t(k.sw)) << 32) | uint32_t(k.sh));
     mix((uint64_t(uint32_t(k.dw)) << 32) | uint32_t(k.dh));
@@ -111,6 +112,7 @@ size_t Renderer::BakeKeyHash::operator()(const BakeKey& k) const {
 
 struct Renderer::Baked {
     SDL_Texture* tex = nullptr;
+    uint64_t version = 0;  // of the texture it was built from
     size_t bytes = 0;
     bool opaque = false;
     uint64_t lastFrame = 0;
@@ -119,6 +121,7 @@ struct Renderer::Baked {
     Baked(Baked&& o) noexcept { *this = std::move(o); }
     Baked& operator=(Baked&& o) noexcept {
         std::swap(tex, o.tex);
+        version = o.version;
         bytes = o.bytes;
         opaque = o.opaque;
         lastFrame = o.lastFrame;
@@ -133,6 +136,7 @@ struct Renderer::Baked {
 // A draw seen recently but not baked yet: how many frames in a row it appeared.
 struct Renderer::Candidate {
     uint64_t lastFrame = 0;
+    uint64_t version = 0;
     int frames = 0;
     int drawsThisFrame = 0;
 };
@@ -386,7 +390,6 @@ bool Renderer::drawBaked(const Draw& d) {
     if (owner.expired()) return false;  // not shared: it could die unseen, so nothing is kept for it
     BakeKey key;
     key.textureId = d.texture->id();
-    key.version = d.texture->version();
     key.sx = d.src.x;
     key.sy = d.src.y;
     key.sw = d.src.w;
@@ -407,14 +410,25 @@ bool Renderer::drawBaked(const Draw& d) {
         return !clip_ && r.x <= 0 && r.y <= 0 && r.x + r.w >= out.width && r.y + r.h >= out.height;
     };
 
+    const uint64_t version = d.texture->version();
     auto found = baked_->find(key);
+    if (found != baked_->end() && found->second.version != version && !refreshBaked(d, found->second)) {
+        bakedBytes_ -= found->second.bytes;
+        baked_->erase(found);
+        found = baked_->end();
+    }
     if (found == baked_->end()) {
         Candidate& c = (*candidates_)[key];
+        // A texture that changes in small blocks (a scratched mask) still counts as stable; one that
+        // changes all over starts counting again.
+        const PixelRect changed = c.version == version ? PixelRect{} : d.texture->changedSince(c.version);
+        const bool smallChange = changed.w * int64_t{changed.h} * 4 <= d.src.w * int64_t{d.src.h};
         if (c.lastFrame != frame_) {
-            c.frames = c.lastFrame + 1 == frame_ ? c.frames + 1 : 1;
+            c.frames = c.lastFrame + 1 == frame_ && smallChange ? c.frames + 1 : 1;
             c.drawsThisFrame = 0;
             c.lastFrame = frame_;
         }
+        c.version = version;
         ++c.drawsThisFrame;
         // Stable for 3 frames, or drawn often enough this frame to pay for itself at once.
         if (c.frames < 3 && c.drawsThisFrame < 4) return false;
@@ -455,6 +469,7 @@ bool Renderer::drawBaked(const Draw& d) {
         SDL_SetTextureBlendMode(b.tex, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         bakedPixelsThisFrame_ += area;
         b.bytes = buffer.size();
+        b.version = version;
         b.owner = std::move(owner);
         bakedBytes_ += b.bytes;
         ++stats_.bakes;
@@ -475,6 +490,49 @@ bool Renderer::drawBaked(const Draw& d) {
     flushClear(b.opaque && coversOutput(d.dst));
     SDL_RenderCopy(renderer_, b.tex, nullptr, &d.dst);
     ++stats_.bakedDraws;
+    return true;
+}
+
+bool Renderer::refreshBaked(const Draw& d, Baked& b) {
+    if (d.sliced) return false;  // panels rarely change; rebuild them when stable again
+    const PixelRect changed = d.texture->changedSince(b.version).intersected(d.src);
+    if (changed.empty()) {
+        b.version = d.texture->version();
+        return true;
+    }
+    if (changed.w * int64_t{changed.h} * 4 > d.src.w * int64_t{d.src.h}) return false;
+    // The result pixels whose samples may come from the changed block, with a margin for the
+    // interpolation's neighbours. Columns and rows are y-up here, like the texture.
+    const int dw = d.dst.w, dh = d.dst.h;
+    const double sx = double(dw) / d.src.w, sy = double(dh) / d.src.h;
+    const int x0 = int(std::floor((changed.x - d.src.x - 1) * sx)) - 1;
+    const int x1 = int(std::ceil((changed.x + changed.w - d.src.x + 1) * sx)) + 1;
+    const int y0 = int(std::floor((changed.y - d.src.y - 1) * sy)) - 1;
+    const int y1 = int(std::ceil((changed.y + changed.h - d.src.y + 1) * sy)) + 1;
+    const PixelRect win = PixelRect{x0, y0, x1 - x0, y1 - y0}.intersected({0, 0, dw, dh});
+    if (win.empty()) {
+        b.version = d.texture->version();
+        return true;
+    }
+    const size_t winStride = static_cast<size_t>(win.w) * 4;
+    std::vector<uint8_t> pixels(winStride * win.h);
+    const size_t stride = static_cast<size_t>(d.texture->width()) * 4;
+    const uint8_t* src = d.texture->data() + d.src.y * stride + static_cast<size_t>(d.src.x) * 4;
+    if (!resampleRgbaWindow(src, d.src.w, d.src.h, stride, dw, dh, win, pixels.data(), winStride, d.filter))
+        return false;
+    SDL_Rect rect{win.x, dh - (win.y + win.h), win.w, win.h};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(b.tex, &rect, &locked, &pitch) != 0) return false;
+    const bool opaque = convertRows(pixels.data(), winStride, win.w, win.h, static_cast<uint8_t*>(locked), pitch, d.tint);
+    SDL_UnlockTexture(b.tex);
+    if (b.opaque && !opaque) {
+        b.opaque = false;
+        SDL_SetTextureBlendMode(b.tex, SDL_BLENDMODE_BLEND);
+    }
+    b.version = d.texture->version();
+    bakedPixelsThisFrame_ += static_cast<size_t>(win.w) * win.h;
+    ++stats_.refreshes;
     return true;
 }
 
@@ -545,7 +603,9 @@ void Renderer::sweep() {
     }
     for (auto it = baked_->begin(); it != baked_->end();) {
         auto owner = it->second.owner.lock();
-        bool dead = !owner || owner->version() != it->first.version || it->second.lastFrame + kKeepFrames < frame_;
+        // Results of a texture that changed since are kept only while they are still being drawn.
+        const bool stale = owner && owner->version() != it->second.version && it->second.lastFrame + 30 < frame_;
+        bool dead = !owner || stale || it->second.lastFrame + kKeepFrames < frame_;
         if (dead) {
             bakedBytes_ -= it->second.bytes;
             it = baked_->erase(it);

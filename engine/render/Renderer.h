@@ -15,11 +15,13 @@
 //  - each Texture gets one GPU texture, keyed by Texture::id() and re-uploaded (only the changed
 //    region when known) when Texture::version() changes;
 //  - in the software renderer, a draw that scales, tints or nine-slices a texture and repeats
-//    unchanged for 3 frames in a row (or 4 times within one frame, like a row of equal tiles) is baked: the scaled, tinted, sliced result is kept as its own
-//    GPU texture and drawn 1:1 from then on. Draws that change every frame (fades, tweens) are never
-//    baked and use SDL's modulation. Baking a new screen is spread over frames (kBakePixelsPerFrame).
-//    Baked entries are bounded (kBakeBudgetBytes, least recently used go first) and dropped after
-//    kKeepFrames unused frames;
+//    unchanged for 3 frames in a row (or 4 times within one frame, like a row of equal tiles) is
+//    baked: the scaled, tinted, sliced result is kept as its own GPU texture and drawn 1:1 from then
+//    on. When the texture changes in a small block only (a scratch stroke), just that part of the
+//    result is rebuilt. Draws that change every frame (fades, tweens, pictures changing all over)
+//    are never baked and use SDL's modulation. Baking a new screen is spread over frames
+//    (kBakePixelsPerFrame). Baked entries are bounded (kBakeBudgetBytes, least recently used go
+//    first) and dropped after kKeepFrames unused frames;
 //  - fully opaque pictures drawn without alpha are copied, not blended;
 //  - entries of textures that died are released at the next sweep (every 30 frames).
 // With an accelerated renderer none of that baking happens: the GPU scales and modulates for free.
@@ -112,6 +114,7 @@ public:
         int bakedDraws = 0;     // drawn 1:1 from a baked entry
         int modulatedDraws = 0; // drawn with SDL colour/alpha modulation
         int bakes = 0;          // baked entries made
+        int refreshes = 0;      // baked entries updated in place after a small change of their texture
         int uploads = 0;        // textures (re)uploaded
         int gpuTextures = 0;    // live GPU textures of Texture objects
         int bakedEntries = 0;
@@ -143,6 +146,7 @@ private:
     Upload* upload(const Texture& texture);
     void drawPrepared(const Draw& draw);
     bool drawBaked(const Draw& draw);
+    bool refreshBaked(const Draw& draw, Baked& baked);
     void drawDirect(const Draw& draw);
     void flushClear(bool coveredOpaque);
     bool visible(const Rect& dst) const;

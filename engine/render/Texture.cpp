@@ -52,9 +52,10 @@ void boxReduce(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t
 
 // Integer bilinear with 8-bit weights, done separably: each source row is interpolated across once
 // (into premultiplied sums) and reused by every result row that needs it. Colours are weighted by
-// alpha, so transparent pixels do not darken the edges of shapes.
-void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
-              size_t dstStride) {
+// alpha, so transparent pixels do not darken the edges of shapes. Computes the `win` part of the
+// `dstW` x `dstH` result into `dst` (the window's first pixel, rows `dstStride` apart).
+void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH, const PixelRect& win,
+              uint8_t* dst, size_t dstStride) {
     struct Tap {
         int i0, i1;
         uint32_t f;  // weight of i1, 0..256
@@ -89,7 +90,7 @@ void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t*
     };
     auto across = [&](int row, bool straight, uint32_t* out) {
         const uint8_t* line = src + row * srcStride;
-        for (int x = 0; x < dstW; ++x, out += 4) {
+        for (int x = win.x; x < win.x + win.w; ++x, out += 4) {
             const uint8_t* p0 = line + tx[x].i0 * 4;
             const uint8_t* p1 = line + tx[x].i1 * 4;
             const uint32_t w0 = 256 - tx[x].f, w1 = tx[x].f;
@@ -112,8 +113,8 @@ void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t*
         std::vector<uint32_t> values;
     };
     Cached cache[2];
-    cache[0].values.resize(static_cast<size_t>(dstW) * 4);
-    cache[1].values.resize(static_cast<size_t>(dstW) * 4);
+    cache[0].values.resize(static_cast<size_t>(win.w) * 4);
+    cache[1].values.resize(static_cast<size_t>(win.w) * 4);
     auto get = [&](int row, bool straight, const Cached* keep) -> const uint32_t* {
         for (auto& c : cache)
             if (c.row == row && c.straight == straight) return c.values.data();
@@ -124,15 +125,15 @@ void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t*
         return slot.values.data();
     };
     auto slotOf = [&](const uint32_t* p) { return p == cache[0].values.data() ? &cache[0] : &cache[1]; };
-    for (int y = 0; y < dstH; ++y) {
+    for (int y = win.y; y < win.y + win.h; ++y) {
         const int i0 = ty[y].i0, i1 = ty[y].i1;
         const bool straight = opaqueRow(i0) && opaqueRow(i1);
         const uint32_t* h0 = get(i0, straight, nullptr);
         const uint32_t* h1 = i1 == i0 ? h0 : get(i1, straight, slotOf(h0));
         const uint32_t fy = ty[y].f, gy = 256 - fy;
-        uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
+        uint8_t* out = dst + static_cast<size_t>(y - win.y) * dstStride;
         if (straight) {
-            for (int x = 0; x < dstW; ++x, h0 += 4, h1 += 4, out += 4) {
+            for (int x = 0; x < win.w; ++x, h0 += 4, h1 += 4, out += 4) {
                 out[0] = static_cast<uint8_t>((h0[0] * gy + h1[0] * fy + 32768) >> 16);
                 out[1] = static_cast<uint8_t>((h0[1] * gy + h1[1] * fy + 32768) >> 16);
                 out[2] = static_cast<uint8_t>((h0[2] * gy + h1[2] * fy + 32768) >> 16);
@@ -140,7 +141,7 @@ void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t*
             }
             continue;
         }
-        for (int x = 0; x < dstW; ++x, h0 += 4, h1 += 4, out += 4) {
+        for (int x = 0; x < win.w; ++x, h0 += 4, h1 += 4, out += 4) {
             const uint32_t a = h0[3] * gy + h1[3] * fy;  // <= 255 << 16
             if (a == 0) {
                 out[0] = out[1] = out[2] = out[3] = 0;
@@ -226,41 +227,48 @@ PixelRect PixelRect::intersected(const PixelRect& o) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+bool resampleRgbaWindow(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
+                        const PixelRect& window, uint8_t* out, size_t outStride, ScaleFilter filter) {
+    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return true;
+    const PixelRect win = window.intersected({0, 0, dstW, dstH});
+    if (win.empty()) return true;
+    if (srcW == dstW && srcH == dstH) {
+        for (int y = 0; y < win.h; ++y)
+            std::memcpy(out + y * outStride, src + (win.y + y) * srcStride + static_cast<size_t>(win.x) * 4,
+                        static_cast<size_t>(win.w) * 4);
+        return true;
+    }
+    if (filter == ScaleFilter::Nearest) {
+        std::vector<int> sx(win.w);
+        for (int x = 0; x < win.w; ++x)
+            sx[x] = clampInt(static_cast<int>((static_cast<int64_t>(2 * (win.x + x) + 1) * srcW) / (2 * dstW)), 0,
+                             srcW - 1);
+        for (int y = 0; y < win.h; ++y) {
+            int sy = clampInt(static_cast<int>((static_cast<int64_t>(2 * (win.y + y) + 1) * srcH) / (2 * dstH)), 0,
+                              srcH - 1);
+            const uint8_t* in = src + sy * srcStride;
+            uint8_t* o = out + y * outStride;
+            for (int x = 0; x < win.w; ++x) std::memcpy(o + x * 4, in + sx[x] * 4, 4);
+        }
+        return true;
+    }
+    if (srcW > 2 * dstW || srcH > 2 * dstH) return false;  // needs the box pass over everything
+    bilinear(src, srcW, srcH, srcStride, dstW, dstH, win, out, outStride);
+    return true;
+}
+
 void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
                   size_t dstStride, ScaleFilter filter) {
     if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
-    if (srcW == dstW && srcH == dstH) {
-        for (int y = 0; y < dstH; ++y)
-            std::memcpy(dst + y * dstStride, src + y * srcStride, static_cast<size_t>(dstW) * 4);
-        return;
-    }
-    if (filter == ScaleFilter::Nearest) {
-        std::vector<int> sx(dstW);
-        for (int x = 0; x < dstW; ++x)
-            sx[x] = clampInt(static_cast<int>((static_cast<int64_t>(2 * x + 1) * srcW) / (2 * dstW)), 0, srcW - 1);
-        for (int y = 0; y < dstH; ++y) {
-            int sy = clampInt(static_cast<int>((static_cast<int64_t>(2 * y + 1) * srcH) / (2 * dstH)), 0, srcH - 1);
-            const uint8_t* in = src + sy * srcStride;
-            uint8_t* out = dst + y * dstStride;
-            for (int x = 0; x < dstW; ++x) std::memcpy(out + x * 4, in + sx[x] * 4, 4);
-        }
-        return;
-    }
-    // Shrinking by more than 2x: average boxes down to twice the target first.
-    int midW = srcW > 2 * dstW ? 2 * dstW : srcW;
-    int midH = srcH > 2 * dstH ? 2 * dstH : srcH;
-    if (midW != srcW || midH != srcH) {
-        std::vector<uint8_t> mid(static_cast<size_t>(midW) * midH * 4);
-        const size_t midStride = static_cast<size_t>(midW) * 4;
-        boxReduce(src, srcW, srcH, srcStride, mid.data(), midW, midH, midStride);
-        if (midW == dstW && midH == dstH) {
-            resampleRgba(mid.data(), midW, midH, midStride, dst, dstW, dstH, dstStride, filter);
-            return;
-        }
-        bilinear(mid.data(), midW, midH, midStride, dst, dstW, dstH, dstStride);
-        return;
-    }
-    bilinear(src, srcW, srcH, srcStride, dst, dstW, dstH, dstStride);
+    const PixelRect all{0, 0, dstW, dstH};
+    if (resampleRgbaWindow(src, srcW, srcH, srcStride, dstW, dstH, all, dst, dstStride, filter)) return;
+    // Shrinking by more than 2x: average boxes down to twice the target first, then interpolate.
+    const int midW = srcW > 2 * dstW ? 2 * dstW : srcW;
+    const int midH = srcH > 2 * dstH ? 2 * dstH : srcH;
+    std::vector<uint8_t> mid(static_cast<size_t>(midW) * midH * 4);
+    const size_t midStride = static_cast<size_t>(midW) * 4;
+    boxReduce(src, srcW, srcH, srcStride, mid.data(), midW, midH, midStride);
+    resampleRgbaWindow(mid.data(), midW, midH, midStride, dstW, dstH, all, dst, dstStride, filter);
 }
 
 Texture::Texture(int width, int height, std::string name)

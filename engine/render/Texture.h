@@ -155,5 +155,10 @@ private:
 // pixels do not darken the edges of shapes. Pure function; safe on any thread.
 void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
                   size_t dstStride, ScaleFilter filter);
+// Only the `window` (result pixels) of the same `dstW` x `dstH` result, written to `out` (the window's
+// first pixel, rows `outStride` apart): the same values a full resample gives there. False, with
+// nothing written, when the filter needs the whole picture (bilinear shrinking by more than 2x).
+bool resampleRgbaWindow(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
+                        const PixelRect& window, uint8_t* out, size_t outStride, ScaleFilter filter);
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -183,6 +184,52 @@ TEST_F(HeadlessRenderer, ChangedTexturesAreUploadedAgainOnlyAfterApply) {
     t->apply();
     shot = frame(drawIt);
     EXPECT_EQ(screenPixel(*shot, 15, 15), (Rgba8{0, 255, 0, 255}));
+}
+
+TEST_F(HeadlessRenderer, ABakedPictureFollowsSmallAndLargeChangesOfItsTexture) {
+    auto picture = rendertest::detailed(24, 20, true);
+    auto sprite = eng::Sprite::whole(picture);
+    const Rect dst{3, 2, 50, 41};
+    const Color tint(1, 0.8f, 0.6f, 1);
+    auto drawIt = [&](eng::Renderer& r) { r.drawSprite(*sprite, dst, tint); };
+    for (int i = 0; i < 4; ++i) frame(drawIt);
+    ASSERT_EQ(renderer->stats().bakedDraws, 1);
+
+    // What a renderer that never saw the old pixels draws, for comparison.
+    auto freshShot = [&] {
+        auto other = eng::Renderer::createHeadless(64, 48);
+        std::shared_ptr<eng::Texture> shot;
+        for (int i = 0; i < 4; ++i) {
+            other->beginFrame(Color::black());
+            drawIt(*other);
+            shot = other->capture();
+            other->endFrame();
+        }
+        return shot;
+    };
+    auto expectSame = [](const eng::Texture& a, const eng::Texture& b) {
+        ASSERT_EQ(0, std::memcmp(a.data(), b.data(), a.byteSize()));
+    };
+
+    // A brush stroke: the baked result is updated in place.
+    std::vector<Color> brush(3 * 3, Color(0, 0, 1, 1));
+    picture->setPixels(10, 8, 3, 3, brush);
+    picture->apply();
+    auto shot = frame(drawIt);
+    EXPECT_EQ(renderer->stats().refreshes, 1);
+    EXPECT_EQ(renderer->stats().bakedDraws, 1);
+    expectSame(*shot, *freshShot());
+
+    // A change all over: never shown stale, drawn directly until stable again.
+    picture->fill(Color(0, 1, 0, 0.5f));
+    picture->apply();
+    shot = frame(drawIt);
+    EXPECT_EQ(renderer->stats().refreshes, 0);
+    EXPECT_EQ(renderer->stats().modulatedDraws, 1);
+    EXPECT_TRUE(near(screenPixel(*shot, 20, 20), {0, 102, 0, 255}));
+    for (int i = 0; i < 3; ++i) shot = frame(drawIt);
+    EXPECT_EQ(renderer->stats().bakedDraws, 1);
+    expectSame(*shot, *freshShot());
 }
 
 TEST_F(HeadlessRenderer, CachesLetGoOfTexturesThatDied) {
