@@ -16,6 +16,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Http.h"
 #include "engine/io/Prefs.h"
+#include "engine/render/Font.h"
 #include "engine/render/Png.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -47,6 +48,16 @@ bool Application::init(const app::Options& options, std::string& error) {
         resources::setAssetsDir(options.assetsDir);
     }
     Prefs::useFolder(files::persistentDataPath());
+    // Labels that name no font use the game's own: the first TrueType file in Resources/Fonts.
+    {
+        auto fonts = files::list(files::join(files::resourcesRoot(), "Fonts"));
+        std::sort(fonts.begin(), fonts.end());
+        for (auto& f : fonts)
+            if (f.size() > 4 && f.compare(f.size() - 4, 4, ".ttf") == 0) {
+                setDefaultFontPath(files::join({files::resourcesRoot(), "Fonts", f}));
+                break;
+            }
+    }
     Random::InitState(options.seed ? *options.seed : static_cast<uint32_t>(SDL_GetPerformanceCounter()));
     resources::install();
 

@@ -104,19 +104,23 @@ std::string Automation::handle(const std::string& line) {
 }
 
 json Automation::tapAt(Vec2 p, SceneObject* intended) {
+    // The tap may destroy what it hits (a closing popup): keep paths and handles, not pointers.
     SceneObject* hit = host_.raycast(p);
+    std::string hitPath = hit ? hit->path() : std::string();
+    bool reached = !intended || hit == intended || (hit && hit->isDescendantOf(intended));
+    std::string intendedPath = intended ? intended->path() : std::string();
     Input& in = Input::get();
     in.pointerPress(p);
     host_.stepFrame();
     in.pointerRelease(p);
     host_.stepFrame();
     json a = okay();
-    a["hit"] = hit ? json(hit->path()) : json(nullptr);
+    a["hit"] = hit ? json(hitPath) : json(nullptr);
     a["x"] = p.x;
     a["y"] = p.y;
-    if (intended && hit != intended && !(hit && hit->isDescendantOf(intended))) {
+    if (!reached) {
         a["ok"] = false;
-        a["error"] = intended->path() + " is covered by " + (hit ? hit->path() : std::string("nothing"));
+        a["error"] = intendedPath + " is covered by " + (hit ? hitPath : std::string("nothing"));
     }
     return a;
 }
@@ -177,6 +181,7 @@ json Automation::run(const std::string& cmd, const std::vector<std::string>& a) 
         if (!o || !o->activeInHierarchy()) return fail("no active object at " + path);
         Vec2 start = o->rect.screenRect.center();
         SceneObject* hit = host_.raycast(start);
+        std::string hitPath = hit ? hit->path() : std::string();
         Input& in = Input::get();
         in.pointerPress(start);
         host_.stepFrame();
@@ -187,7 +192,7 @@ json Automation::run(const std::string& cmd, const std::vector<std::string>& a) 
         in.pointerRelease(start + Vec2(float(dx), float(dy)));
         host_.stepFrame();
         json r = okay();
-        r["hit"] = hit ? json(hit->path()) : json(nullptr);
+        r["hit"] = hit ? json(hitPath) : json(nullptr);
         return r;
     }
     if (cmd == "key") {
