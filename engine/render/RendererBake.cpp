@@ -1,0 +1,191 @@
+// Baked results of the software renderer: scaled, tinted, sliced copies drawn 1:1 (see Renderer.h).
+#include <SDL.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/RendererParts.h"
+
+namespace eng {
+
+using namespace renderdetail;
+
+bool Renderer::drawBaked(const Draw& d) {
+    std::weak_ptr<const Texture> owner = d.texture->weak_from_this();
+    if (owner.expired()) return false;  // not shared: it could die unseen, so nothing is kept for it
+    BakeKey key;
+    key.textureId = d.texture->id();
+    key.sx = d.src.x;
+    key.sy = d.src.y;
+    key.sw = d.src.w;
+    key.sh = d.src.h;
+    key.dw = d.dst.w;
+    key.dh = d.dst.h;
+    key.tint = packTint(d.tint);
+    key.filter = static_cast<int>(d.filter);
+    if (d.sliced) {
+        key.border[0] = static_cast<int32_t>(std::lround(d.border.left * 16));
+        key.border[1] = static_cast<int32_t>(std::lround(d.border.bottom * 16));
+        key.border[2] = static_cast<int32_t>(std::lround(d.border.right * 16));
+        key.border[3] = static_cast<int32_t>(std::lround(d.border.top * 16));
+        key.borderScale = static_cast<int32_t>(std::lround(d.borderScale * 256));
+    }
+    PixelSize out = outputSize();
+    auto coversOutput = [&](const SDL_Rect& r) {
+        return !clip_ && r.x <= 0 && r.y <= 0 && r.x + r.w >= out.width && r.y + r.h >= out.height;
+    };
+
+    const uint64_t version = d.texture->version();
+    auto found = baked_->find(key);
+    if (found != baked_->end() && found->second.version != version && !refreshBaked(d, found->second)) {
+        bakedBytes_ -= found->second.bytes;
+        baked_->erase(found);
+        found = baked_->end();
+    }
+    if (found == baked_->end()) {
+        Candidate& c = (*candidates_)[key];
+        // A texture that changes in small blocks (a scratched mask) still counts as stable; one that
+        // changes all over starts counting again.
+        const PixelRect changed = c.version == version ? PixelRect{} : d.texture->changedSince(c.version);
+        const bool smallChange = changed.w * int64_t{changed.h} * 4 <= d.src.w * int64_t{d.src.h};
+        if (c.lastFrame != frame_) {
+            c.frames = c.lastFrame + 1 == frame_ && smallChange ? c.frames + 1 : 1;
+            c.drawsThisFrame = 0;
+            c.lastFrame = frame_;
+        }
+        c.version = version;
+        ++c.drawsThisFrame;
+        // Stable for 3 frames, or drawn often enough this frame to pay for itself at once.
+        if (c.frames < 3 && c.drawsThisFrame < 4) return false;
+        // Spread the baking of a new screen over a few frames instead of one long hitch.
+        const size_t area = static_cast<size_t>(d.dst.w) * d.dst.h;
+        if (bakedPixelsThisFrame_ > 0 && bakedPixelsThisFrame_ + area > kBakePixelsPerFrame) return false;
+        candidates_->erase(key);
+
+        // Build the result: scaled (and sliced) into an RGBA buffer, y-up like a texture.
+        const int dw = d.dst.w, dh = d.dst.h;
+        std::vector<uint8_t> buffer(static_cast<size_t>(dw) * dh * 4);
+        const size_t dstStride = static_cast<size_t>(dw) * 4;
+        const uint8_t* base = d.texture->data();
+        const size_t stride = static_cast<size_t>(d.texture->width()) * 4;
+        auto resampleInto = [&](const PixelRect& s, const SDL_Rect& q) {
+            // `q` in the result's screen terms (y down); the buffer is y-up.
+            SDL_Rect inside{0, 0, dw, dh}, r;
+            if (s.empty() || !SDL_IntersectRect(&q, &inside, &r) || r.w != q.w || r.h != q.h) return;
+            uint8_t* at = &buffer[static_cast<size_t>(dh - (q.y + q.h)) * dstStride + static_cast<size_t>(q.x) * 4];
+            resampleRgba(base + s.y * stride + static_cast<size_t>(s.x) * 4, s.w, s.h, stride, at, q.w, q.h, dstStride,
+                         d.filter);
+        };
+        if (d.sliced) {
+            std::array<SliceQuad, 9> quads;
+            int n = nineSlice(d.spriteRect, d.border, Rect{0, 0, float(dw), float(dh)}, d.borderScale, quads);
+            for (int i = 0; i < n; ++i)
+                resampleInto(toPixels(quads[i].src).intersected(d.texture->bounds()), toScreen(quads[i].dst));
+        } else {
+            resampleInto(d.src, SDL_Rect{0, 0, dw, dh});
+        }
+        Baked b;
+        b.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dw, dh);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!b.tex || SDL_LockTexture(b.tex, nullptr, &pixels, &pitch) != 0) return false;
+        b.opaque = convertRows(buffer.data(), dstStride, dw, dh, static_cast<uint8_t*>(pixels), pitch, d.tint);
+        SDL_UnlockTexture(b.tex);
+        SDL_SetTextureBlendMode(b.tex, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        bakedPixelsThisFrame_ += area;
+        b.bytes = buffer.size();
+        b.version = version;
+        b.owner = std::move(owner);
+        bakedBytes_ += b.bytes;
+        ++stats_.bakes;
+        found = baked_->emplace(key, std::move(b)).first;
+        // Keep within budget, least recently drawn first (never the one just made).
+        while (bakedBytes_ > kBakeBudgetBytes && baked_->size() > 1) {
+            auto oldest = baked_->end();
+            for (auto it = baked_->begin(); it != baked_->end(); ++it)
+                if (it != found && (oldest == baked_->end() || it->second.lastFrame < oldest->second.lastFrame))
+                    oldest = it;
+            if (oldest == baked_->end()) break;
+            bakedBytes_ -= oldest->second.bytes;
+            baked_->erase(oldest);
+        }
+    }
+    Baked& b = found->second;
+    b.lastFrame = frame_;
+    flushClear(b.opaque && coversOutput(d.dst));
+    SDL_RenderCopy(renderer_, b.tex, nullptr, &d.dst);
+    ++stats_.bakedDraws;
+    return true;
+}
+
+bool Renderer::refreshBaked(const Draw& d, Baked& b) {
+    if (d.sliced) return false;  // panels rarely change; rebuild them when stable again
+    const PixelRect changed = d.texture->changedSince(b.version).intersected(d.src);
+    if (changed.empty()) {
+        b.version = d.texture->version();
+        return true;
+    }
+    if (changed.w * int64_t{changed.h} * 4 > d.src.w * int64_t{d.src.h}) return false;
+    // The result pixels whose samples may come from the changed block, with a margin for the
+    // interpolation's neighbours. Columns and rows are y-up here, like the texture.
+    const int dw = d.dst.w, dh = d.dst.h;
+    const double sx = double(dw) / d.src.w, sy = double(dh) / d.src.h;
+    const int x0 = int(std::floor((changed.x - d.src.x - 1) * sx)) - 1;
+    const int x1 = int(std::ceil((changed.x + changed.w - d.src.x + 1) * sx)) + 1;
+    const int y0 = int(std::floor((changed.y - d.src.y - 1) * sy)) - 1;
+    const int y1 = int(std::ceil((changed.y + changed.h - d.src.y + 1) * sy)) + 1;
+    const PixelRect win = PixelRect{x0, y0, x1 - x0, y1 - y0}.intersected({0, 0, dw, dh});
+    if (win.empty()) {
+        b.version = d.texture->version();
+        return true;
+    }
+    const size_t winStride = static_cast<size_t>(win.w) * 4;
+    std::vector<uint8_t> pixels(winStride * win.h);
+    const size_t stride = static_cast<size_t>(d.texture->width()) * 4;
+    const uint8_t* src = d.texture->data() + d.src.y * stride + static_cast<size_t>(d.src.x) * 4;
+    if (!resampleRgbaWindow(src, d.src.w, d.src.h, stride, dw, dh, win, pixels.data(), winStride, d.filter))
+        return false;
+    SDL_Rect rect{win.x, dh - (win.y + win.h), win.w, win.h};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(b.tex, &rect, &locked, &pitch) != 0) return false;
+    const bool opaque = convertRows(pixels.data(), winStride, win.w, win.h, static_cast<uint8_t*>(locked), pitch, d.tint);
+    SDL_UnlockTexture(b.tex);
+    if (b.opaque && !opaque) {
+        b.opaque = false;
+        SDL_SetTextureBlendMode(b.tex, SDL_BLENDMODE_BLEND);
+    }
+    b.version = d.texture->version();
+    bakedPixelsThisFrame_ += static_cast<size_t>(win.w) * win.h;
+    ++stats_.refreshes;
+    return true;
+}
+
+void Renderer::sweep() {
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        const Upload& u = *it->second;
+        // A texture not held by a shared_ptr cannot tell us when it dies: keep its copy briefly.
+        const uint64_t keep = u.owned ? kKeepFrames : 30;
+        bool dead = (u.owned && u.owner.expired()) || u.lastFrame + keep < frame_;
+        it = dead ? uploads_.erase(it) : std::next(it);
+    }
+    for (auto it = baked_->begin(); it != baked_->end();) {
+        auto owner = it->second.owner.lock();
+        // Results of a texture that changed since are kept only while they are still being drawn.
+        const bool stale = owner && owner->version() != it->second.version && it->second.lastFrame + 30 < frame_;
+        bool dead = !owner || stale || it->second.lastFrame + kKeepFrames < frame_;
+        if (dead) {
+            bakedBytes_ -= it->second.bytes;
+            it = baked_->erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = candidates_->begin(); it != candidates_->end();)
+        it = it->second.lastFrame + 2 < frame_ ? candidates_->erase(it) : std::next(it);
+}
+
+}  // namespace eng
