@@ -75,6 +75,9 @@ void UIManager::awake() {
     letterTemplate = Common::LoadTemplate("Letter");
     letterFieldTemplate = Common::LoadTemplate("LetterField");
     levelCompleted = false;
+    // Input waits for the letters to appear however the board was reached (the start menu and a
+    // completed level pause it as well).
+    LevelManager::isPaused = true;
     SubscribeForEvents();
 
     DataManager* dm = DataManager::Instance;
