@@ -55,7 +55,9 @@ TEST_F(PackedStorage, PreparingPicturesFinishesAfterOneFrameWithTrue) {
         ASSERT_NE(t.last<bool>(), nullptr) << c.name;
         EXPECT_TRUE(*t.last<bool>()) << c.name;
         EXPECT_EQ(calls, c.withCallback ? 1 : 0) << c.name;
-        if (c.withCallback) EXPECT_TRUE(value) << c.name;
+        if (c.withCallback) {
+            EXPECT_TRUE(value) << c.name;
+        }
     }
 }
 
@@ -131,7 +133,9 @@ TEST_F(PackedStorage, CoroutineWithDataKeepsTheLastValueAndWaitsForWhatTheTarget
     while (!cd.coroutine().done() && frames < 60) {
         h.step(1);
         ++frames;
-        if (!cd.coroutine().done() && !request->isDone()) EXPECT_EQ(*cd.resultAs<std::string>(), "a");
+        if (!cd.coroutine().done() && !request->isDone()) {
+            EXPECT_EQ(*cd.resultAs<std::string>(), "a");
+        }
     }
     EXPECT_TRUE(request->isDone());
     EXPECT_TRUE(cd.coroutine().done());
