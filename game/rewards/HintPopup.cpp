@@ -96,10 +96,15 @@ void HintPopup::start() {
                 if (HintPopup* p = self.get())
                     if (auto* anim = p->getComponent<eng::Animator>()) anim->Play("adFlip");
             });
-    if (auto* own = getComponent<eng::Button>())
-        own->onClick.subscribe([self] {
-            if (HintPopup* p = self.get()) p->Close();
-        });
+    auto closeOn = [self](eng::Button* b) {
+        if (b)
+            b->onClick.subscribe([self] {
+                if (HintPopup* p = self.get()) p->Close();
+            });
+    };
+    closeOn(getComponent<eng::Button>());
+    // The popup's own close button, when its look has one.
+    if (eng::SceneObject* close = object()->find("Panel/Close")) closeOn(close->getComponent<eng::Button>());
 }
 
 void HintPopup::update() {

@@ -1,0 +1,37 @@
+#include "game/board/CategoryLauncher.h"
+
+#include "engine/app/Options.h"
+#include "engine/core/Log.h"
+#include "engine/resources/Registry.h"
+#include "game/board/LevelManager.h"
+#include "game/data/DataManager.h"
+#include "game/ui/Common.h"
+
+ENG_REGISTER_COMPONENT(CategoryLauncher);
+
+void CategoryLauncher::start() {
+    if (launched_) return;
+    std::optional<std::string> name = eng::app::option("category");
+    if (!name) return;
+    launched_ = true;
+    startTask(Launch(*name), "CategoryLauncher");
+}
+
+eng::Task CategoryLauncher::Launch(std::string name) {
+    co_await eng::WaitUntil([] { return DataManager::Instance && DataManager::Instance->isDataReady(); });
+    DataManager* dm = DataManager::Instance;
+    const TasksDictionary* found = nullptr;
+    for (const auto& c : dm->levelsData)
+        if (c.name == name) found = &c;
+    if (!found) {
+        eng::log::error("--category: the content has no category named \"" + name + "\"");
+        co_return;
+    }
+    const CurrentTask task = dm->GetData(name);
+    if (task.savedData && task.savedData->currentLevel > task.dirLength) {
+        eng::log::warning("--category: \"" + name + "\" is already finished; the start menu stays");
+        co_return;
+    }
+    LevelManager::isPaused = true;
+    Common::LoadScene(1);
+}

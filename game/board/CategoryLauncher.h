@@ -1,0 +1,22 @@
+// CategoryLauncher — opens the game board on the category named by the command-line option
+// `--category NAME` as soon as the game data is ready, once per run (a return to the start menu
+// stays there). It sits beside DataManager in the start menu. A name that is no category of the
+// content, or a category already finished, is logged and the start menu stays.
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+
+class CategoryLauncher : public eng::Component {
+    ENG_COMPONENT(CategoryLauncher)
+public:
+    // Test access: allows another launch in the same process.
+    static void resetForTests() { launched_ = false; }
+
+protected:
+    void start() override;
+
+private:
+    static eng::Task Launch(std::string name);
+    static inline bool launched_ = false;
+};

@@ -1,0 +1,129 @@
+// The hints popup on a live board: prices, purchases, availability, closing and sharing.
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/render/Png.h"
+#include "engine/ui/Text.h"
+#include "game/rewards/HintPopup.h"
+#include "tests/game/board/BoardFixture.h"
+
+using boardtest::BoardScene;
+using boardtest::category;
+
+namespace {
+const char* kPopup = "Canvas/HintsPopup";
+const char* kHints = "Canvas/Board/HintsButton";
+
+std::string text(BoardScene& s, const std::string& path) {
+    auto* o = s.h.find(path);
+    auto* t = o ? o->getComponent<eng::Text>() : nullptr;
+    return t ? t->text : "<none>";
+}
+bool open(BoardScene& s) {
+    return s.h.tap(kHints) && s.h.find(kPopup, true) != nullptr;
+}
+}  // namespace
+
+TEST(HintPopup, ShowsThePricesAndPausesTheBoard) {
+    BoardScene s([](DataManager& dm) { dm.solveTaskCost = 150; });
+    s.play({category("Animals", {"horse"})});
+    ASSERT_TRUE(open(s));
+    s.h.step(1);
+    EXPECT_TRUE(LevelManager::isPaused);
+    EXPECT_EQ(text(s, "Canvas/HintsPopup/Panel/Reveal/Image/cost"), "80");
+    EXPECT_EQ(text(s, "Canvas/HintsPopup/Panel/Remove/Image/cost"), "90");
+    EXPECT_EQ(text(s, "Canvas/HintsPopup/Panel/Solve/Image/cost"), "150");
+    EXPECT_EQ(text(s, "Canvas/HintsPopup/Panel/Reveal/Text"), s.dm->GetLocalizedValue(ElementType::reveal_a_letter));
+    if (const char* out = std::getenv("LEXIPIC_SHOTS")) {
+        s.h.wait(0.5);
+        eng::savePngFile(std::string(out) + "/hints_popup.png", *s.h.screenshot());
+    }
+
+    s.h.key("escape");
+    EXPECT_FALSE(s.h.find(kPopup, true));
+    EXPECT_FALSE(LevelManager::isPaused);
+    ASSERT_TRUE(open(s));
+    ASSERT_TRUE(s.h.tap(kPopup));  // the dimmed background
+    EXPECT_FALSE(s.h.find(kPopup, true));
+    ASSERT_TRUE(open(s));
+    s.h.tap("Canvas/HintsPopup/Panel/Header");  // the panel keeps taps to itself
+    ASSERT_TRUE(s.h.find(kPopup, true)) << "a tap on the panel does not close the popup";
+    ASSERT_TRUE(s.h.tap("Canvas/HintsPopup/Panel/Close"));
+    EXPECT_FALSE(s.h.find(kPopup, true));
+}
+
+TEST(HintPopup, BuyingARevealPaysAndRecordsIt) {
+    BoardScene s;
+    s.play({category("Animals", {"cat"})});
+    DataManager::coins = 200;
+    ASSERT_TRUE(open(s));
+    s.h.step(1);
+    ASSERT_TRUE(s.h.tap("Canvas/HintsPopup/Panel/Reveal"));
+    EXPECT_FALSE(s.h.find(kPopup, true)) << "a purchase closes the popup";
+    EXPECT_EQ(DataManager::coins, 200 - 75);
+    EXPECT_EQ(s.dm->saveInstance()->GetCoins(), 200 - 75);
+    EXPECT_EQ(text(s, "Canvas/TopBar/Coins/CoinText"), "125");
+    EXPECT_EQ(s.shownAnswer(), "C..");
+    EXPECT_EQ(LevelManager::GetCurrentState()->lettersOppened, 1);
+}
+
+TEST(HintPopup, ExactCoinsBuyTheSolveAndTooFewRefuse) {
+    BoardScene s;
+    s.play({category("Animals", {"cat"})});
+    DataManager::coins = 89;
+    ASSERT_TRUE(open(s));
+    s.h.step(1);
+    s.h.takeSounds();
+    ASSERT_TRUE(s.h.tap("Canvas/HintsPopup/Panel/Solve"));
+    EXPECT_TRUE(s.h.find(kPopup, true)) << "a refused purchase leaves the popup open";
+    EXPECT_EQ(DataManager::coins, 89);
+    auto sounds = s.h.takeSounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "wrong"), sounds.end());
+
+    DataManager::coins = 90;
+    ASSERT_TRUE(s.h.tap("Canvas/HintsPopup/Panel/Solve"));
+    EXPECT_EQ(s.shownAnswer(), "CAT");
+    s.h.step(1);
+    EXPECT_TRUE(UIManager::levelCompleted);
+    EXPECT_EQ(DataManager::coins, 0 + 10) << "90 paid, then the level's 10 won";
+    EXPECT_EQ(text(s, "Canvas/TopBar/Coins/CoinText"), "0") << "the label stops once the level is completed";
+}
+
+TEST(HintPopup, RemovingLettersIsSoldOncePerLevel) {
+    BoardScene s;
+    s.play({category("Animals", {"cat", "dog"})});
+    DataManager::coins = 500;
+    ASSERT_TRUE(open(s));
+    s.h.step(1);
+    ASSERT_TRUE(s.h.tap("Canvas/HintsPopup/Panel/Remove"));
+    EXPECT_TRUE(LevelManager::GetCurrentState()->isLettersRemoved);
+    s.h.loadScene(1);  // leave the board and come back
+    s.waitForInput();
+    ASSERT_TRUE(open(s));
+    auto* remove = s.h.find("Canvas/HintsPopup/Panel/Remove")->getComponent<eng::Button>();
+    EXPECT_FALSE(remove->interactable);
+    EXPECT_TRUE(s.h.find("Canvas/HintsPopup/Panel/Reveal")->getComponent<eng::Button>()->interactable);
+}
+
+TEST(HintPopup, TheHintsButtonIsInertWhileTheLettersAppear) {
+    BoardScene s;
+    s.open({category("Animals", {"cat"})});
+    s.h.step(2);
+    s.h.tap(kHints);
+    EXPECT_FALSE(s.h.find(kPopup, true));
+}
+
+TEST(HintPopup, ShareButtonSitsFirstAndSharesAfterClosing) {
+    BoardScene s;
+    ASSERT_TRUE(s.dm->adsSettings.sharing) << "the sample game offers sharing";
+    s.play({category("Animals", {"cat"})});
+    ASSERT_TRUE(open(s));
+    eng::SceneObject* popup = s.h.find(kPopup);
+    ASSERT_EQ(popup->child(0)->name, "Share");
+    ASSERT_TRUE(s.h.tap("Canvas/HintsPopup/Share"));
+    EXPECT_FALSE(s.h.find(kPopup, true));
+    EXPECT_FALSE(s.dm->isSharing);
+    EXPECT_TRUE(LevelManager::isPaused) << "paused while the share runs";
+    s.h.step(3);
+    EXPECT_FALSE(LevelManager::isPaused);
+}
