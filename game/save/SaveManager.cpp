@@ -3,15 +3,23 @@
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "game/data/DataManager.h"
+#include "game/save/SaveJson.h"
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// Hex digit values by character (-1: not a digit), built once.
+struct HexTable {
+    signed char value[256];
+    constexpr HexTable() : value{} {
+        for (int c = 0; c < 256; ++c) value[c] = -1;
+        for (int c = 0; c < 10; ++c) value['0' + c] = static_cast<signed char>(c);
+        for (int c = 0; c < 6; ++c) {
+            value['A' + c] = static_cast<signed char>(10 + c);
+            value['a' + c] = static_cast<signed char>(10 + c);
+        }
+    }
+};
+constexpr HexTable kHex;
 
 SaveManager::Settings settingsOfGameData() {
     SaveManager::Settings s;
@@ -41,23 +49,22 @@ DataToSave SaveManager::newRecord() const {
 
 std::string SaveManager::toHex(std::string_view text) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.resize(text.size() * 2);
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto b = static_cast<unsigned char>(text[i]);
-        out[2 * i] = kDigits[b >> 4];
-        out[2 * i + 1] = kDigits[b & 15];
+    std::string out(text.size() * 2, '\0');
+    char* o = out.data();
+    for (unsigned char b : text) {
+        *o++ = kDigits[b >> 4];
+        *o++ = kDigits[b & 15];
     }
     return out;
 }
 
 std::optional<std::string> SaveManager::fromHex(std::string_view hex) {
     if (hex.size() % 2 != 0) return std::nullopt;
-    std::string out;
-    out.resize(hex.size() / 2);
+    std::string out(hex.size() / 2, '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(hex.data());
     for (size_t i = 0; i < out.size(); ++i) {
-        int hi = hexValue(hex[2 * i]), lo = hexValue(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
+        int hi = kHex.value[in[2 * i]], lo = kHex.value[in[2 * i + 1]];
+        if ((hi | lo) < 0) return std::nullopt;
         out[i] = static_cast<char>((hi << 4) | lo);
     }
     return out;
@@ -65,13 +72,7 @@ std::optional<std::string> SaveManager::fromHex(std::string_view hex) {
 
 DataToSave SaveManager::StringToStruct(std::string_view text) { return eng::fromJsonText<DataToSave>(text); }
 
-std::optional<DataToSave> SaveManager::readPlain(std::string_view text) const {
-    try {
-        return StringToStruct(text);
-    } catch (const eng::JsonError&) {
-        return std::nullopt;
-    }
-}
+std::optional<DataToSave> SaveManager::readPlain(std::string_view text) const { return save_json::read(text); }
 
 std::optional<DataToSave> SaveManager::DecryptJson(std::string_view text) const {
     auto json = fromHex(text);
@@ -128,7 +129,7 @@ void SaveManager::read(const std::string& path) {
 }
 
 bool SaveManager::Save(const std::string& path) {
-    std::string json = eng::toJsonText(saveData, true);
+    std::string json = save_json::write(saveData);
     std::string error;
     bool ok = settings_.debugButton ? eng::files::writeAtomic(path, json, &error) : EncryptJson(json, path);
     if (!ok) eng::log::error("Progress not saved to " + path + (error.empty() ? "" : ": " + error));

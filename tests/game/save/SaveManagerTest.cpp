@@ -1,4 +1,5 @@
 #include "game/save/SaveManager.h"
+#include "game/save/SaveJson.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,77 @@ TEST_F(SaveFile, CompareReadsPlainJsonAndRefusesAnythingElse) {
     EXPECT_FALSE(s.Compare(SaveManager::toHex(eng::toJsonText(record({{"A", 3}})))));
     EXPECT_FALSE(s.Compare("not json"));
     EXPECT_THROW(SaveManager::StringToStruct("{\"coinsCount\": \"many\"}"), eng::JsonError);
+}
+
+}  // namespace
+
+// The streaming writer and reader must agree with the generic record mapping exactly.
+namespace {
+
+DataToSave richRecord() {
+    DataToSave d;
+    d.coinsCount = -12;
+    d.ads = false;
+    LevelInfo a("Tiere \"wild\" \\ ä 🐟\n\t\x01", 7, {{3, -50}, {5, 0}});
+    a.lettersOppened = 2;
+    a.isLettersRemoved = true;
+    a.openedPictures = 1;
+    a.openedPlanks = {0, 24, -1};
+    a.maskPath = "/data/Tiere mask.png";
+    a.disclosedAnswers = {"Birne", ""};
+    a.chanseUsed = true;
+    a.levelBet = 80;
+    d.levelsInfo.push_back(std::make_shared<LevelInfo>(a));
+    d.levelsInfo.push_back(std::make_shared<LevelInfo>("Sea", 1));
+    return d;
+}
+
+TEST(SaveJsonText, WriterMatchesTheGenericIndentedForm) {
+    for (const DataToSave& d : {DataToSave{}, richRecord()}) EXPECT_EQ(save_json::write(d), eng::toJsonText(d, true));
+}
+
+TEST(SaveJsonText, FastReaderAgreesWithTheGenericReader) {
+    const std::string fastCases[] = {
+        eng::toJsonText(richRecord(), true),
+        eng::toJsonText(richRecord()),
+        "{}",
+        " \n{ \"ads\" : false } \t",
+        R"({"levelsInfo": [{"directoryName": "A"}], "coinsCount": 5})",
+        R"({"coinsCount": 5, "ads": null, "levelsInfo": null})",
+        R"({"extra": {"levelsInfo": [1, {"coinsCount": "x"}], "k": [[]]}, "coinsCount": 3, "more": null})",
+        R"({"levelsInfo": [{"directoryName": "A", "unknown": {"a": [1, 2]}, "openedPlanks": [1, 2], "failedLevels": [{"orderNumber": 2, "x": 1}]}]})",
+        R"({"coinsCount": 1, "coinsCount": 2, "levelsInfo": [{"directoryName": "A"}], "levelsInfo": []})",
+        R"({"levelsInfo": [{"directoryName": "Fr\u00fcchte \ud83d\udc1f \u0000\/"}]})",
+    };
+    // Left to the generic reader by the fast one, and still read the same.
+    const std::string genericCases[] = {
+        R"({"coinsCount": 5.0, "levelsInfo": [{"levelBet": 1e2}]})",
+        R"({"coinsCount": 12345678901234567890})",
+        R"({"levelsInfo": [{"openedPlanks": [1.0, 2]}]})",
+    };
+    for (const std::string& text : fastCases) {
+        auto fast = save_json::readFast(text);
+        ASSERT_TRUE(fast) << text;
+        EXPECT_EQ(eng::toJsonText(*fast), eng::toJsonText(eng::fromJsonText<DataToSave>(text))) << text;
+    }
+    for (const std::string& text : genericCases) {
+        auto both = save_json::read(text);
+        ASSERT_TRUE(both) << text;
+        EXPECT_EQ(eng::toJsonText(*both), eng::toJsonText(eng::fromJsonText<DataToSave>(text))) << text;
+    }
+    const std::string refused[] = {
+        "", "[]", "null", "5", R"({"coinsCount": "5"})", R"({"coinsCount": 1.5})", R"({"ads": 1})",
+        R"({"levelsInfo": [null]})", R"({"levelsInfo": [{"openedPlanks": ["1"]}]})", R"({"levelsInfo": {}})",
+        R"({"coinsCount": 1} trailing)", R"({"coinsCount": 1)", "{\"levelsInfo\": [{\"directoryName\": \"a\x01\"}]}",
+        "{\"levelsInfo\": [{\"directoryName\": \"\xC3\"}]}", R"({"coinsCount": 01})", R"({"coinsCount": -})",
+        R"({"levelsInfo": [{"directoryName": "\x"}]})", R"({"ads": tru})", R"({"coinsCount": 1,})",
+        R"({"levelsInfo": [{"directoryName": "\ud83d"}]})", R"({"levelsInfo": [{"directoryName": "\udc1f"}]})",
+        R"({"levelsInfo": [{"directoryName": "\u12G4"}]})",
+    };
+    for (const std::string& text : refused) {
+        EXPECT_FALSE(save_json::read(text)) << text;
+        EXPECT_THROW(eng::fromJsonText<DataToSave>(text), eng::JsonError) << text;
+    }
 }
 
 }  // namespace
