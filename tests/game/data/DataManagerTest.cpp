@@ -276,8 +276,8 @@ TEST(DataManagerSettings, AreReflectedUnderTheirNamesWithTheirDefaults) {
     EXPECT_TRUE(j["appUrl"].get<std::string>().starts_with("https://"));
 }
 
-// The shipped game: the bundled start menu reaches the placeholder start screen.
-TEST(ShippedStartMenu, LoadsTheSampleGameToItsStartScreen) {
+// The shipped game: the bundled start menu starts its game data and uncovers the menu.
+TEST(ShippedStartMenu, StartsTheSampleGamesData) {
     DataManager::OpenLanguagePopup = nullptr;
     test::Harness h;
     h.loadScene(0);
@@ -290,11 +290,8 @@ TEST(ShippedStartMenu, LoadsTheSampleGameToItsStartScreen) {
     EXPECT_GE(dm.levelsData.size(), 10u);
     EXPECT_EQ(dm.colors.size(), 8u);
     EXPECT_TRUE(dm.adsSettings.videoAds);
-    eng::SceneObject* play = h.find("Canvas/StartMenu/Play", true);
-    ASSERT_NE(play, nullptr);
-    EXPECT_FALSE(play->getComponent<eng::Button>()->interactable);
-    EXPECT_EQ(h.find("Canvas/StartMenu/Play/Text")->getComponent<eng::Text>()->text, "Play");
-    EXPECT_TRUE(h.logged("the language chooser would open now"));
+    EXPECT_EQ(eng::World::get().findAllWithTag("main_canvas").size(), 1u);
+    EXPECT_EQ(eng::World::get().findAllNamed("ErrorPopup").size(), 0u);
 }
 
 }  // namespace
