@@ -1,0 +1,344 @@
+#include "game/ui/DirectoryPopup.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Unicode.h"
+#include "engine/core/World.h"
+#include "engine/render/Sprite.h"
+#include "engine/resources/Registry.h"
+#include "engine/resources/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+#include "game/data/DataManager.h"
+#include "game/ui/Common.h"
+#include "game/ui/MenuSound.h"
+
+#if __has_include("game/ui/Gallery.h")
+#include "game/ui/Gallery.h"
+#define LEXIPIC_HAS_GALLERY 1
+#endif
+
+ENG_REGISTER_COMPONENT(DirectoryPopup);
+
+namespace {
+
+// The separator of picture paths ("Animals/3").
+constexpr char kSeparator = '/';
+
+void setText(eng::SceneObject* go, const char* path, const std::string& value) {
+    eng::SceneObject* o = go ? go->find(path) : nullptr;
+    if (auto* t = o ? o->getComponent<eng::Text>() : nullptr) t->text = value;
+}
+
+void setPicture(eng::SceneObject* go, std::shared_ptr<eng::Sprite> sprite) {
+    eng::SceneObject* o = go ? go->find("Image") : nullptr;
+    if (auto* img = o ? o->getComponent<eng::Image>() : nullptr) img->sprite = std::move(sprite);
+}
+
+// Replaces the card's tap listeners by `handler`.
+template <class F>
+void onTap(eng::SceneObject* go, F handler) {
+    if (auto* b = go ? go->getComponent<eng::Button>() : nullptr) {
+        b->onClick.clear();
+        b->onClick.subscribe(std::move(handler));
+    }
+}
+
+}  // namespace
+
+void DirectoryPopup::reflect(eng::FieldVisitor& f) {
+    Component::reflect(f);
+    f.field("back", back);
+    f.field("mainTransform", mainTransform);
+    f.field("defaultPicture", defaultPicture);
+}
+
+void DirectoryPopup::awake() {
+    directoryButtonTemplate = Common::LoadTemplate("DirectoryButton");
+    galleryTemplate = Common::LoadTemplate("Gallery");
+    currentState = kMain;
+    CheckResolution();
+}
+
+void DirectoryPopup::start() { startTask(SpawnDirectories(), "SpawnDirectories"); }
+
+void DirectoryPopup::onDisable() {
+    if (eng::Button* b = back.get()) b->object()->setActive(true);
+}
+
+namespace {
+eng::Task spawnDirectories(eng::Ref<DirectoryPopup> self) {
+    co_await eng::WaitUntil([] { return DataManager::Instance && DataManager::Instance->isDataReady(); });
+    if (DirectoryPopup* list = self.get()) list->BuildDirectories();
+}
+}  // namespace
+
+eng::Task DirectoryPopup::SpawnDirectories() { return spawnDirectories(eng::Ref<DirectoryPopup>(this)); }
+
+std::vector<TasksDictionary> DirectoryPopup::SortedByOrder(std::vector<TasksDictionary> categories) {
+    std::stable_sort(categories.begin(), categories.end(),
+                     [](const TasksDictionary& a, const TasksDictionary& b) { return a.orderNumber < b.orderNumber; });
+    return categories;
+}
+
+float DirectoryPopup::Fraction(int solved, int total) {
+    return total > 0 ? static_cast<float>(solved) / static_cast<float>(total) : 0.f;
+}
+
+void DirectoryPopup::BuildDirectories() {
+    if (built_) return;
+    built_ = true;
+    DataManager* dm = DataManager::Instance;
+    if (!dm || dm->levelsData.empty() || !directoryButtonTemplate) {
+        eng::log::error(kNoTasksData);
+        return;
+    }
+    try {
+        // Copied: filling the cards asks the game data for tasks, which must not depend on the list.
+        const std::vector<TasksDictionary> sorted = SortedByOrder(dm->levelsData);
+
+        if (dm->enableLevelLocking) {
+            openedDirs = dm->GetUnlockedDirs();
+            if (CheckIsCompleted()) {
+                dm->UnlockNextLevels(*openedDirs, sorted);
+                openedDirs = dm->GetUnlockedDirs();
+            }
+        }
+
+        subDirs.clear();
+        if (dm->enableSubcategories) {
+            subDirs.emplace_back(kMain, SubData(""));
+            for (const auto& group : dm->subCategories) {
+                if (subDir(group.localizedTitle)) {
+                    eng::log::error("Two groups share the title \"" + group.localizedTitle + "\": the second is left out");
+                    continue;
+                }
+                subDirs.emplace_back(group.localizedTitle, SubData(group.iconName));
+            }
+        }
+
+        for (const auto& category : sorted) {
+            eng::SceneObject* button = eng::instantiate(*directoryButtonTemplate, object());
+            SetDirectoryData(button, category.name);
+        }
+
+        if (dm->enableSubcategories) {
+            // Keys are copied: filling a group card files it into the "main" pool.
+            std::vector<std::string> keys;
+            for (const auto& [key, data] : subDirs)
+                if (key != kMain) keys.push_back(key);
+            for (const auto& key : keys) {
+                eng::SceneObject* button = eng::instantiate(*directoryButtonTemplate, object());
+                SetMainCategoryData(button, key);
+            }
+        }
+    } catch (const std::exception& e) {
+        eng::log::error(std::string(kNoTasksData) + " (" + e.what() + ")");
+    }
+}
+
+bool DirectoryPopup::WithoutPictures(GameType type) {
+    const DataManager* dm = DataManager::Instance;
+    if (!dm) return false;
+    return (type == GameType::ChoseAnAnswer && dm->withoutImage) || (type == GameType::ImageText && dm->onlyText);
+}
+
+void DirectoryPopup::SetDirectoryData(eng::SceneObject* go, const std::string& dirName) {
+    DataManager* dm = DataManager::Instance;
+    if (!dm || !go) return;
+    CurrentTask task = dm->GetData(dirName);
+    currentTask = task;
+    currentInfo = task.savedData;
+    const int level = currentInfo ? currentInfo->currentLevel : 1;
+    const int solved = level - 1;
+    const int total = task.dirLength;
+    const float fraction = Fraction(solved, total);
+    const bool finished = fraction >= 1.f;
+
+    setPicture(go, level == 1 ? defaultPicture : CreateSprite(dirName));
+    setText(go, "Text1", eng::unicode::toUpper(task.localizedDir));
+
+    const bool locked = CheckIsLocked(dirName);
+    if (locked) {
+        setText(go, "Text2", eng::unicode::toUpper(dm->GetLocalizedValue(ElementType::locked_text)));
+        onTap(go, [] { MenuSound::Play("wrong"); });
+        if (auto* bg = go->getComponent<eng::Image>()) bg->color.a -= 0.4f;
+    } else {
+        setText(go, "Text2", std::to_string(solved) + "/" + std::to_string(total));
+        MoveBar(go, fraction);
+        if (!finished) {
+            onTap(go, [dirName] {
+                if (DataManager* d = DataManager::Instance) d->currentDir = dirName;
+                Common::LoadScene(1);
+            });
+        } else if (WithoutPictures(task.gameType)) {
+            onTap(go, [] { MenuSound::Play("wrong"); });
+        } else {
+            eng::Ref<DirectoryPopup> self(this);
+            onTap(go, [self, dirName] {
+                if (DirectoryPopup* list = self.get()) list->SpawnGallery(dirName);
+            });
+        }
+    }
+    ShowBadges(go, locked, !locked && finished);
+
+    HandleButton(go, true);
+    if (dm->enableSubcategories) {
+        HandleButton(go, false);
+        AddToSubcategory(go, dirName, finished);
+    }
+}
+
+void DirectoryPopup::SetMainCategoryData(eng::SceneObject* go, const std::string& key) {
+    SubData* main = subDir(kMain);
+    SubData* group = subDir(key);
+    if (!go || !main || !group) return;
+    main->pool.emplace_back(go);
+    const int size = static_cast<int>(group->pool.size());
+    const int done = group->completeDirs;
+
+    std::shared_ptr<eng::Sprite> icon = CreateIcon(group->iconName);
+    setPicture(go, icon ? icon : defaultPicture);
+    setText(go, "Text1", eng::unicode::toUpper(key));
+    setText(go, "Text2", std::to_string(done) + "/" + std::to_string(size));
+    // A group without categories keeps its bar where it was authored (0 / 0 is no fraction).
+    if (size > 0) MoveBar(go, static_cast<float>(done) / static_cast<float>(size));
+    ShowBadges(go, false, size > 0 && done >= size);
+
+    eng::Ref<DirectoryPopup> self(this);
+    onTap(go, [self, key] {
+        MenuSound::Play("blup");
+        if (DirectoryPopup* list = self.get()) list->SwitchCategories(key);
+    });
+    HandleButton(go, true);
+}
+
+void DirectoryPopup::MoveBar(eng::SceneObject* go, float fraction) {
+    eng::SceneObject* bar = go ? go->find("Bar/ProgressBar") : nullptr;
+    if (!bar) return;
+    bar->rect.anchoredPosition.x += fraction * eng::ui::localRect(*bar).w;
+}
+
+void DirectoryPopup::ShowBadges(eng::SceneObject* go, bool locked, bool done) {
+    if (eng::SceneObject* lock = go->find("Lock")) lock->setActive(locked);
+    if (eng::SceneObject* badge = go->find("Done")) badge->setActive(done);
+}
+
+float DirectoryPopup::templateHeight() const {
+    return directoryButtonTemplate ? directoryButtonTemplate->rect.sizeDelta.y : 0.f;
+}
+
+void DirectoryPopup::HandleButton(eng::SceneObject* button, bool enabled) {
+    eng::RectTransform& container = object()->rect;
+    if (enabled)
+        container.sizeDelta = {container.sizeDelta.x, container.sizeDelta.y + templateHeight()};
+    else
+        container.sizeDelta = {0, 0};
+    if (button) button->setActive(enabled);
+}
+
+SubData* DirectoryPopup::subDir(const std::string& key) {
+    for (auto& [k, data] : subDirs)
+        if (k == key) return &data;
+    return nullptr;
+}
+
+void DirectoryPopup::SwitchCategories(const std::string& key) {
+    SubData* next = subDir(key);
+    if (!next) {
+        eng::log::error("The category list has no level \"" + key + "\"");
+        return;
+    }
+    if (SubData* current = subDir(currentState))
+        for (auto& b : current->pool)
+            if (eng::SceneObject* o = b.get()) HandleButton(o, false);
+    currentState = key;
+    // The pool is re-read: showing never changes it.
+    for (auto& b : subDir(key)->pool)
+        if (eng::SceneObject* o = b.get()) HandleButton(o, true);
+}
+
+bool DirectoryPopup::CheckIsCompleted() {
+    DataManager* dm = DataManager::Instance;
+    if (!dm || !openedDirs) return true;
+    for (const std::string& name : std::vector<std::string>(*openedDirs)) {
+        CurrentTask task = dm->GetData(name);
+        const int level = task.savedData ? task.savedData->currentLevel : 1;
+        if (Fraction(level - 1, task.dirLength) < 1.f) return false;
+    }
+    return true;
+}
+
+bool DirectoryPopup::CheckIsLocked(const std::string& dirName) const {
+    if (!openedDirs) return false;
+    return std::find(openedDirs->begin(), openedDirs->end(), dirName) == openedDirs->end();
+}
+
+void DirectoryPopup::AddToSubcategory(eng::SceneObject* go, const std::string& dirName, bool isCompleted) {
+    DataManager* dm = DataManager::Instance;
+    if (!dm) return;
+    for (const auto& group : dm->subCategories) {
+        if (std::find(group.subcategories.begin(), group.subcategories.end(), dirName) == group.subcategories.end())
+            continue;
+        SubData* data = subDir(group.localizedTitle);
+        if (!data) continue;
+        // A group listing the same category twice still shows it once.
+        if (std::find(data->pool.begin(), data->pool.end(), go) != data->pool.end()) continue;
+        data->pool.emplace_back(go);
+        if (isCompleted) ++data->completeDirs;
+    }
+}
+
+std::shared_ptr<eng::Sprite> DirectoryPopup::CreateSprite(const std::string& dirName) {
+    DataManager* dm = DataManager::Instance;
+    if (!dm) return nullptr;
+    try {
+        CurrentTask task = dm->GetData(dirName);
+        if (WithoutPictures(task.gameType)) return dm->getTaskPictureSprite(dirName + kSeparator + "icon");
+        const int level = currentInfo ? currentInfo->currentLevel : 1;
+        return dm->getTaskPictureSprite(dirName + kSeparator + std::to_string(level - 1));
+    } catch (const std::exception& e) {
+        eng::log::error(e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<eng::Sprite> DirectoryPopup::CreateIcon(const std::string& name) {
+    DataManager* dm = DataManager::Instance;
+    if (!dm) return nullptr;
+    try {
+        return dm->getSubCategoryIcon(name);
+    } catch (const std::exception&) {
+        eng::log::error("No sprite (" + name + ") founded in Resources");
+        return nullptr;
+    }
+}
+
+void DirectoryPopup::SpawnGallery(const std::string& dirName) {
+#ifdef LEXIPIC_HAS_GALLERY
+    eng::SceneObject* root = Common::getRootTransform();
+    if (!galleryTemplate || !root) {
+        eng::log::warning("The gallery of \"" + dirName + "\" cannot open: no gallery template or no main canvas");
+        return;
+    }
+    eng::SceneObject* gallery = eng::instantiate(*galleryTemplate, root);
+    if (auto* g = gallery->getComponent<Gallery>()) g->OnStart(dirName);
+#else
+    eng::log::info("The gallery of \"" + dirName + "\" would open now (this build has no gallery)");
+#endif
+}
+
+void DirectoryPopup::CheckResolution() {
+    if (!IsTallRatio(Common::CheckScreenRatio())) return;
+    if (eng::SceneObject* canvas = mainTransform.get())
+        if (auto* scaler = canvas->getComponent<eng::CanvasScaler>()) scaler->referenceResolution.y += 120;
+    eng::SceneObject* p = object()->parent();
+    p = p ? p->parent() : nullptr;
+    p = p ? p->parent() : nullptr;
+    if (p && !p->isWorldRoot()) p->rect.sizeDelta.x += 100;
+}

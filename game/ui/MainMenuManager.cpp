@@ -1,0 +1,256 @@
+#include "game/ui/MainMenuManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/io/Files.h"
+#include "engine/io/Prefs.h"
+#include "engine/resources/Registry.h"
+#include "engine/resources/Template.h"
+#include "engine/ui/Graphic.h"
+#include "game/board/LevelManager.h"
+#include "game/data/DataManager.h"
+#include "game/ui/Common.h"
+#include "game/ui/DirectoryPopup.h"
+#include "game/ui/MenuSound.h"
+#include "game/ui/MusicManager.h"
+
+#if __has_include("game/ui/DebugButton.h")
+#include "game/ui/DebugButton.h"
+#define LEXIPIC_HAS_DEBUG_BUTTON 1
+#endif
+
+ENG_REGISTER_COMPONENT(MainMenuManager);
+
+namespace {
+
+// The start menu now on screen (the game data's first-start language request goes to it).
+eng::Ref<MainMenuManager> gActiveMenu;
+
+// Reads one string setting of a component by its authored name, through the component's field list.
+class StringFieldReader final : public eng::FieldVisitor {
+public:
+    explicit StringFieldReader(std::string name) : name_(std::move(name)) {}
+    std::string value;
+    bool found = false;
+
+    void field(const char* n, std::string& v) override {
+        if (name_ == n) {
+            value = v;
+            found = true;
+        }
+    }
+    void field(const char*, bool&) override {}
+    void field(const char*, int&) override {}
+    void field(const char*, float&) override {}
+    void field(const char*, eng::Vec2&) override {}
+    void field(const char*, eng::Color&) override {}
+    void field(const char*, std::shared_ptr<eng::Sprite>&) override {}
+    void field(const char*, eng::Ref<eng::SceneObject>&) override {}
+    void field(const char*, std::vector<int>&) override {}
+    void field(const char*, std::vector<float>&) override {}
+    void field(const char*, std::vector<std::string>&) override {}
+    void field(const char*, std::vector<eng::Color>&) override {}
+    void field(const char*, std::vector<std::shared_ptr<eng::Sprite>>&) override {}
+    void field(const char*, std::vector<eng::Ref<eng::SceneObject>>&) override {}
+    void field(const char*, nlohmann::json&) override {}
+
+private:
+    std::string name_;
+};
+
+void dim(eng::Button* button) {
+    if (eng::Graphic* g = button ? button->target() : nullptr) g->color.a -= 0.5f;
+}
+
+}  // namespace
+
+void MainMenuManager::reflect(eng::FieldVisitor& f) {
+    Component::reflect(f);
+    f.field("mainTransform", mainTransform);
+    f.field("directories", directories);
+    f.field("aboutTransform", aboutTransform);
+    f.field("buttons", buttons);
+    f.field("languagePopup", languagePopup);
+    f.field("play", play);
+    f.field("about", about);
+    f.field("exit", exit);
+    f.field("back", back);
+    f.field("music", music);
+    f.field("sounds", sounds);
+    f.field("language", language);
+    f.field("gdpr", gdpr);
+}
+
+void MainMenuManager::awake() {
+    gActiveMenu.reset(this);
+    DataManager::OpenLanguagePopup = [] {
+        if (MainMenuManager* menu = gActiveMenu.get()) menu->OpenLanguagePopup();
+    };
+    // The game data of a first start is created after the menu (it follows the menu's canvas in
+    // the scene); a reloaded start menu finds the surviving one already there.
+    if (DataManager::Instance) AddCreationButtons();
+}
+
+void MainMenuManager::onDestroy() {
+    if (gActiveMenu.get() == this) {
+        gActiveMenu.reset();
+        DataManager::OpenLanguagePopup = nullptr;
+    }
+}
+
+void MainMenuManager::AddCreationButtons() {
+    if (creationDone_) return;
+    creationDone_ = true;
+    DataManager* dm = DataManager::Instance;
+    eng::SceneObject* parent = mainTransform.get();
+    if (!dm || !parent) return;
+    if (dm->adsSettings.googlePlaySaves)
+        if (auto tpl = Common::LoadTemplate("GP_button")) gpButton.reset(eng::instantiate(*tpl, parent));
+    if (dm->debugButton) {
+        if (auto tpl = Common::LoadTemplate("DebugButton")) {
+            [[maybe_unused]] eng::SceneObject* debug = eng::instantiate(*tpl, parent);
+#ifdef LEXIPIC_HAS_DEBUG_BUTTON
+            if (auto* b = debug->getComponent<DebugButton>()) b->Subscribe(0);
+#endif
+        }
+    }
+}
+
+void MainMenuManager::start() {
+    AddCreationButtons();
+    LevelManager::isPaused = true;
+    DataManager* dm = DataManager::Instance;
+    eng::SceneObject* canvas = mainTransform.get();
+
+    if (dm && dm->isMoreGamesEnabled && canvas) {
+        if (eng::SceneObject* panel = canvas->find("Buttons")) {
+            if (auto tpl = Common::LoadTemplate("MoreGamesMenuButton")) {
+                panel->rect.sizeDelta.y += 85;
+                eng::SceneObject* more = eng::instantiate(*tpl, panel);
+                more->setSiblingIndex(static_cast<int>(panel->childCount()) - 2);
+            }
+        }
+    }
+
+    if (dm && dm->adsSettings.GDPRconsent && canvas) {
+        if (dm->adsSettings.gdprButton && gdpr) {
+            if (auto tpl = Common::LoadTemplate("GDPR")) {
+                gdpr->object()->setActive(true);
+                eng::Ref<eng::SceneObject> parent(canvas);
+                gdpr->onClick.subscribe([parent] {
+                    if (!parent) return;
+                    if (auto t = Common::LoadTemplate("GDPR")) eng::instantiate(*t, parent.get());
+                });
+            }
+        }
+        if (eng::Prefs::getInt("confirmed", 0) == 0 && dm->adsSettings.consentOnStart)
+            if (auto tpl = Common::LoadTemplate("GDPR_dialog")) eng::instantiate(*tpl, canvas);
+    }
+
+    if (dm && dm->Languages.size() >= 2 && language && languagePopup) language->object()->setActive(true);
+    // Without an address to open the about button would do nothing: it is not offered then.
+    if (about && AboutAddress().empty()) about->object()->setActive(false);
+
+    startTask(Initialize(), "MainMenuManager.Initialize");
+}
+
+eng::Task MainMenuManager::Initialize() { return initializeTask(eng::Ref<MainMenuManager>(this)); }
+
+eng::Task MainMenuManager::initializeTask(eng::Ref<MainMenuManager> self) {
+    co_await eng::WaitUntil([] {
+        return MusicManager::instance && DataManager::Instance && DataManager::Instance->isDataReady();
+    });
+    if (MainMenuManager* menu = self.get()) menu->InitializeButtons();
+}
+
+void MainMenuManager::InitializeButtons() {
+    if (wired_) return;
+    wired_ = true;
+    eng::Ref<MainMenuManager> self(this);
+
+    if (eng::Button* b = language.get())
+        b->onClick.subscribe([self] {
+            if (MainMenuManager* m = self.get()) m->OpenLanguagePopup();
+            MenuSound::Play("blup");
+        });
+    if (eng::SceneObject* list = directories.get()) list->setActive(false);
+    if (MusicManager* player = MusicManager::instance) {
+        if (!player->isMusic) dim(music.get());
+        if (!player->isSounds) dim(sounds.get());
+    }
+
+    if (eng::Button* b = play.get())
+        b->onClick.subscribe([self] {
+            if (MainMenuManager* m = self.get()) m->PlayHandler();
+        });
+    if (eng::Button* b = about.get())
+        b->onClick.subscribe([] {
+            const std::string address = AboutAddress();
+            if (!address.empty()) eng::Platform::openUrl(address);
+        });
+    if (eng::Button* b = exit.get()) b->onClick.subscribe([] { eng::Platform::requestQuit(0); });
+    if (eng::Button* b = back.get())
+        b->onClick.subscribe([self] {
+            if (MainMenuManager* m = self.get()) m->BackHandler();
+        });
+    if (eng::Button* b = music.get()) {
+        eng::CompRef<eng::Button> ref = music;
+        b->onClick.subscribe([ref] { Common::MusicClick(ref.get()); });
+    }
+    if (eng::Button* b = sounds.get()) {
+        eng::CompRef<eng::Button> ref = sounds;
+        b->onClick.subscribe([ref] { Common::SoundsClick(ref.get()); });
+    }
+
+    DataManager* dm = DataManager::Instance;
+    if (dm && dm->isCategoryCompleted) {
+        dm->isCategoryCompleted = false;
+        PlayHandler();
+    }
+}
+
+void MainMenuManager::PlayHandler() {
+    MenuSound::Play("blup");
+    if (eng::SceneObject* o = aboutTransform.get()) o->setActive(false);
+    if (eng::SceneObject* o = buttons.get()) o->setActive(false);
+    if (eng::SceneObject* o = directories.get()) o->setActive(true);
+    if (eng::SceneObject* o = gpButton.get()) o->setActive(false);
+}
+
+void MainMenuManager::BackHandler() {
+    MenuSound::Play("blup");
+    if (DirectoryPopup::currentState != DirectoryPopup::kMain) {
+        if (auto* list = eng::World::get().findObjectOfType<DirectoryPopup>()) list->SwitchCategories(DirectoryPopup::kMain);
+        return;
+    }
+    if (eng::SceneObject* o = directories.get()) o->setActive(false);
+    if (eng::SceneObject* o = buttons.get()) o->setActive(true);
+    if (eng::SceneObject* o = gpButton.get()) o->setActive(true);
+}
+
+void MainMenuManager::ClearSavedData() {
+    const std::string file = eng::files::join(eng::files::persistentDataPath(), "saves.json");
+    if (eng::files::exists(file)) eng::files::remove(file);
+}
+
+void MainMenuManager::OpenLanguagePopup() {
+    if (eng::SceneObject* popup = languagePopup.get())
+        popup->setActive(true);
+    else
+        eng::log::info("This start menu has no language chooser");
+}
+
+std::string MainMenuManager::AboutAddress() {
+    DataManager* dm = DataManager::Instance;
+    if (!dm) return {};
+    StringFieldReader reader(kAboutAddressSetting);
+    dm->reflect(reader);
+    if (reader.value.empty()) return {};
+    if (!eng::Platform::isOpenableUrl(reader.value)) {
+        eng::log::error("The maker's page address is not an http or https link: " + reader.value);
+        return {};
+    }
+    return reader.value;
+}

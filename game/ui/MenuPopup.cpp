@@ -1,0 +1,70 @@
+#include "game/ui/MenuPopup.h"
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/SceneObject.h"
+#include "engine/resources/Registry.h"
+#include "engine/ui/Graphic.h"
+#include "game/board/LevelManager.h"
+#include "game/data/DataManager.h"
+#include "game/ui/Common.h"
+#include "game/ui/MenuSound.h"
+#include "game/ui/MusicManager.h"
+
+ENG_REGISTER_COMPONENT(MenuPopup);
+
+void MenuPopup::reflect(eng::FieldVisitor& f) {
+    Component::reflect(f);
+    f.field("sound", sound);
+    f.field("music", music);
+    f.field("backToGame", backToGame);
+    f.field("backToMainMenu", backToMainMenu);
+    f.field("exit", exit);
+}
+
+void MenuPopup::start() { Initialize(); }
+
+void MenuPopup::Initialize() {
+    if (wired_) return;
+    wired_ = true;
+    if (MusicManager* player = MusicManager::instance) {
+        if (!player->isMusic)
+            if (eng::Graphic* g = music ? music->target() : nullptr) g->color.a -= 0.5f;
+        if (!player->isSounds)
+            if (eng::Graphic* g = sound ? sound->target() : nullptr) g->color.a -= 0.5f;
+    }
+    if (eng::Button* b = music.get()) {
+        eng::CompRef<eng::Button> ref = music;
+        b->onClick.subscribe([ref] { Common::MusicClick(ref.get()); });
+    }
+    if (eng::Button* b = sound.get()) {
+        eng::CompRef<eng::Button> ref = sound;
+        b->onClick.subscribe([ref] { Common::SoundsClick(ref.get()); });
+    }
+    eng::Ref<eng::SceneObject> popup(object());
+    if (eng::Button* b = backToGame.get())
+        b->onClick.subscribe([popup] {
+            if (eng::SceneObject* p = popup.get()) p->setActive(false);
+        });
+    if (eng::Button* b = backToMainMenu.get()) b->onClick.subscribe([] { Common::LoadScene(0); });
+    if (eng::Button* b = exit.get()) b->onClick.subscribe([] { eng::Platform::requestQuit(0); });
+}
+
+void MenuPopup::onEnable() {
+    DataManager* dm = DataManager::Instance;
+    if (dm && dm->disableCharacters) {
+        if (eng::SceneObject* man = object()->find("MenuMan"))
+            man->setActive(false);
+        else
+            eng::log::warning(kNoCharacter);
+    }
+    LevelManager::isPaused = true;
+    MenuSound::Play("menus");
+}
+
+void MenuPopup::onDisable() { LevelManager::isPaused = false; }
+
+void MenuPopup::update() {
+    if (eng::Input::get().keyDown(eng::Key::Escape)) object()->setActive(false);
+}

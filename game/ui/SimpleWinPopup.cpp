@@ -1,0 +1,34 @@
+#include "game/ui/SimpleWinPopup.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/resources/Registry.h"
+#include "game/board/LevelManager.h"
+#include "game/data/DataManager.h"
+#include "game/ui/MenuSound.h"
+#include "game/ui/WinPopup.h"
+
+ENG_REGISTER_COMPONENT(SimpleWinPopup);
+
+void SimpleWinPopup::reflect(eng::FieldVisitor& f) {
+    Component::reflect(f);
+    f.field("answer", answer);
+    f.field("cost", cost);
+    f.field("continueButton", continueButton);
+    f.field("description", description);
+    f.field("doubleCoins", doubleCoins);
+}
+
+void SimpleWinPopup::awake() {
+    if (LevelManager::type != GameType::ChoseAnAnswer) MenuSound::Play("trill");
+    const int coins = LevelManager::completeLvlCoins;
+    if (answer) answer->text = WinPopup::AnswerText(LevelManager::rightAnswer);
+    if (cost) cost->text = WinPopup::CostText(coins);
+    if (eng::Button* b = continueButton.get()) {
+        eng::CompRef<eng::Button> ref = continueButton;
+        b->onClick.subscribe([ref] { WinPopup::Continue(ref.get()); });
+    }
+    const DataManager* dm = DataManager::Instance;
+    if (dm && dm->imageDescriptionButton && !LevelManager::imageDescription.empty() && description)
+        description->object()->setActive(true);
+    if (dm && dm->multipleCoinsAdReward && coins > 0 && doubleCoins) doubleCoins->object()->setActive(true);
+}

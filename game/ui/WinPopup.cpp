@@ -1,0 +1,191 @@
+#include "game/ui/WinPopup.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Unicode.h"
+#include "engine/core/World.h"
+#include "engine/resources/Registry.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/Template.h"
+#include "engine/ui/Canvas.h"
+#include "game/board/LevelFlow.h"
+#include "game/board/LevelManager.h"
+#include "game/board/UIManager.h"
+#include "game/data/DataManager.h"
+#include "game/ui/Common.h"
+#include "game/ui/MenuSound.h"
+#include "game/ui/MusicManager.h"
+
+#if __has_include("game/modes/FourImagesManager.h")
+#include "game/modes/FourImagesManager.h"
+#define LEXIPIC_HAS_FOUR_IMAGES 1
+#endif
+
+ENG_REGISTER_COMPONENT(WinPopup);
+
+namespace Common {
+eng::Task SpawnResourcesObject(std::string path, float delay, std::string sound, eng::Ref<eng::SceneObject> parent) {
+    std::unique_ptr<eng::SceneObject> tpl = eng::resources::loadTree(path);
+    co_await eng::WaitSeconds(delay);
+    if (!sound.empty()) MenuSound::Play(sound, 0.6f);
+    if (tpl && parent) eng::instantiate(*tpl, parent.get());
+}
+}  // namespace Common
+
+void WinPopup::reflect(eng::FieldVisitor& f) {
+    Component::reflect(f);
+    f.field("image", image);
+    f.field("loseman", loseman);
+    f.field("scaledCanvas", scaledCanvas);
+    f.field("continueButton", continueButton);
+    f.field("answer", answer);
+    f.field("cost", cost);
+    f.field("mainTransform", mainTransform);
+    f.field("wincanvas", wincanvas);
+    f.field("fireworksCanvas", fireworksCanvas);
+}
+
+std::string WinPopup::CostText(int coins) { return (coins > 0 ? "+" : "") + std::to_string(coins); }
+
+std::string WinPopup::AnswerText(const std::string& a) { return eng::unicode::displayUpper(a); }
+
+bool WinPopup::IsWithoutPicture(GameType type) {
+    const DataManager* dm = DataManager::Instance;
+    if (!dm) return false;
+    return (type == GameType::ChoseAnAnswer && dm->withoutImage) || (type == GameType::ImageText && dm->onlyText);
+}
+
+void WinPopup::Continue(eng::Button* button) {
+    // A second tap before the scene changes would move on twice (two loads, a second video).
+    if (button) {
+        if (!button->interactable) return;
+        button->interactable = false;
+    }
+    if (MusicManager::instance) MusicManager::instance->StopAllSounds();
+    Common::OnLevelComplete(LevelManager::GetCurrentState());
+}
+
+void WinPopup::awake() { firework = Common::LoadTemplate("Firework"); }
+
+void WinPopup::start() {
+    Initialize();
+    const DataManager* dm = DataManager::Instance;
+    if (dm && dm->disableFireworks) return;
+    if (LevelManager::completeLvlCoins <= 0)
+        startTask(Common::SpawnResourcesObject("~PREFABS/RainDrop", 1, "rain", mainTransform), "Rain");
+    else
+        startTask(SpawnFireWorks(1, 0.3f), "SpawnFireWorks");
+}
+
+void WinPopup::Initialize() {
+    const DataManager* dm = DataManager::Instance;
+    const int coins = LevelManager::completeLvlCoins;
+
+    // 1. The character.
+    eng::SceneObject* man = object()->find("WinMan");
+    if (dm && dm->disableCharacters) {
+        if (man)
+            man->setActive(false);
+        else
+            eng::log::warning(kNoCharacter);
+    } else if (coins <= 0 && man) {
+        if (auto* img = man->getComponent<eng::Image>()) img->sprite = loseman;
+    }
+
+    // 2, 3. The extras, beside the continue button.
+    eng::Ref<eng::SceneObject> extras(continueButton ? continueButton->object()->parent() : nullptr);
+    if (dm && dm->multipleCoinsAdReward && coins > 0)
+        startTask(Common::SpawnResourcesObject("~PREFABS/MultiplyCoins", 1.7f, "", extras), "MultiplyCoins");
+    if (dm && dm->imageDescriptionButton && !LevelManager::imageDescription.empty())
+        startTask(Common::SpawnResourcesObject("~PREFABS/DescriptionButton", 1, "", extras), "DescriptionButton");
+
+    // 4. The animation.
+    auto* animator = getComponent<eng::Animator>();
+    if (IsWithoutPicture(LevelManager::initialType)) {
+        if (wincanvas) wincanvas->sprite = scaledCanvas;
+        if (animator) animator->SetBool("winPopup2", true);
+    } else if (animator) {
+        animator->SetBool("winPopup1", true);
+    }
+
+    // 5. The picture.
+    if (LevelManager::initialType == GameType::FourImages) {
+        std::shared_ptr<LevelInfo> info = LevelManager::GetCurrentState();
+        auto tpl = Common::LoadTemplate("FourPicsWinpopup");
+        if (tpl && image && info) {
+            [[maybe_unused]] eng::SceneObject* four = eng::instantiate(*tpl, image->object());
+#ifdef LEXIPIC_HAS_FOUR_IMAGES
+            if (auto* m = four->getComponent<FourImagesManager>()) m->OnStart(info->directoryName, info->currentLevel - 1);
+#endif
+        }
+    } else if (image) {
+        // The board's task picture; the board controller's own reference when nothing carries the tag.
+        eng::Image* source = nullptr;
+        if (eng::SceneObject* tagged = eng::World::get().findWithTag("winImage"))
+            source = tagged->getComponent<eng::Image>();
+        if (!source)
+            if (auto* board = eng::World::get().findObjectOfType<UIManager>()) source = board->taskImage.get();
+        if (source) image->sprite = source->sprite;
+    }
+
+    // 6. The level's colour.
+    if (auto* own = getComponent<eng::Image>()) own->color = UIManager::levelColor;
+
+    // 7. The texts.
+    if (answer) answer->text = AnswerText(LevelManager::rightAnswer);
+    if (cost) cost->text = CostText(coins);
+
+    // 8. Continue.
+    if (eng::Button* b = continueButton.get()) {
+        eng::CompRef<eng::Button> ref = continueButton;
+        b->onClick.subscribe([ref] { Continue(ref.get()); });
+    }
+
+    // 9. The coin counter stays over the popup.
+    if (eng::SceneObject* label = eng::World::get().findWithTag("coinText"))
+        if (auto* canvas = label->getComponentInParent<eng::Canvas>()) {
+            canvas->sortingOrder = 1;
+            if (!canvas->isRootCanvas()) canvas->overrideSorting = true;
+        }
+
+    // 10.
+    MenuSound::Play("finish");
+}
+
+namespace {
+eng::Task spawnFireWorks(eng::Ref<WinPopup> self, float delay, float shortDelay) {
+    do {
+        co_await eng::WaitSeconds(delay);
+        WinPopup* popup = self.get();
+        eng::SceneObject* places = popup ? popup->fireworksCanvas.get() : nullptr;
+        for (size_t i = 0; places && i < places->childCount(); ++i) {
+            popup->Fire(places->child(i));
+            co_await eng::WaitSeconds(shortDelay);
+            popup = self.get();
+            places = popup ? popup->fireworksCanvas.get() : nullptr;
+        }
+        if (!popup) co_return;
+    } while (LevelManager::isPaused);
+}
+}  // namespace
+
+eng::Task WinPopup::SpawnFireWorks(float delay, float shortDelay) {
+    return spawnFireWorks(eng::Ref<WinPopup>(this), delay, shortDelay);
+}
+
+void WinPopup::Fire(eng::SceneObject* parent) {
+    if (!firework || !parent) return;
+    eng::SceneObject* fw = eng::instantiate(*firework, parent);
+    fw->rect.localScale = {0.5f, 0.5f};
+    // Drawn one by one: red, then green, then blue.
+    const float r = eng::Random::Range(0.f, 1.f);
+    const float g = eng::Random::Range(0.f, 1.f);
+    const float b = eng::Random::Range(0.f, 1.f);
+    const eng::Color colour(r, g, b, 1);
+    for (auto* ps : fw->getComponentsInChildren<eng::ParticleSystem>(true)) ps->setStartColor(colour);
+    MenuSound::Play("firework");
+    eng::World::get().destroy(fw, 2);
+}
