@@ -12,7 +12,7 @@ using menutest::StartMenu;
 namespace {
 
 // The bar's authored start: one width to the left of its frame.
-constexpr float kBarStart = -440.f;
+constexpr float kBarStart = -400.f;
 
 float barX(eng::SceneObject* card) { return card->find("Bar/ProgressBar")->rect.anchoredPosition.x; }
 float barWidth(eng::SceneObject* card) { return card->find("Bar/ProgressBar")->rect.sizeDelta.x; }
