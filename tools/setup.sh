@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${LEXIPIC_BUILD_DIR:-$root/build}"
 
-packages=(cmake ninja-build g++ pkg-config
+packages=(cmake ninja-build clang g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libcurl4-openssl-dev nlohmann-json3-dev libutf8proc-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3)
@@ -29,8 +29,11 @@ if ((${#missing[@]})); then
   fi
 fi
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+# Clang: g++ 12 destroys temporaries inside co_await expressions twice (a lambda capture given to a
+# wait is freed early), and the game's waiting tasks are written that way.
+if [ ! -f "$build/build.ninja" ] || ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt" 2>/dev/null; then
+  rm -f "$build/CMakeCache.txt"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >&2
 fi
 jobs=$(nproc)
 cmake --build "$build" -j "$jobs" ${1:+--target "$@"} >&2

@@ -195,6 +195,25 @@ TEST_F(Tasks, WaitsChildrenAndYieldedValues) {
     EXPECT_EQ(*g.last<int>(), 2);
 }
 
+// A wait written inline with a capturing lambda keeps its capture alive exactly as long as needed
+// (some compilers destroy temporaries of a co_await expression twice; the build uses one that does not).
+TEST_F(Tasks, InlineWaitLambdaCapturesAreDestroyedOnce) {
+    auto* o = World::get().create("O");
+    auto* p = o->addComponent<Probe>();
+    auto flag = std::make_shared<int>(0);
+    auto body = [](std::shared_ptr<int> f) -> Task {
+        co_await WaitUntil([f] { return *f > 0; });
+        *f = 2;
+    };
+    auto h = p->startTask(body(flag));
+    EXPECT_EQ(flag.use_count(), 3);  // ours, the task's parameter, the waiting lambda's capture
+    *flag = 1;
+    frame();
+    EXPECT_TRUE(h.done());
+    EXPECT_EQ(*flag, 2);
+    EXPECT_EQ(flag.use_count(), 1);
+}
+
 TEST_F(Tasks, StopWithTheirObject) {
     auto* o = World::get().create("O");
     auto* p = o->addComponent<Probe>();
