@@ -137,6 +137,7 @@ void DataManager::reflect(eng::FieldVisitor& f) {
     f.field("isRatePopupNeeded", isRatePopupNeeded);
     f.field("afterEeachLevel", afterEeachLevel);
     f.field("appUrl", appUrl);
+    f.field("developerPageUrl", developerPageUrl);
     f.field("isMoreGamesEnabled", isMoreGamesEnabled);
     {
         nlohmann::json games = gamesToJson(moreGamesItems);

@@ -145,6 +145,9 @@ public:
     bool isRatePopupNeeded = false;
     int afterEeachLevel = 10;
     std::string appUrl = "https://store.example.com/apps/lexipic";  // placeholder: set per game
+    // The maker's page opened by the start menu's about button (http or https only; empty: the button
+    // stays hidden).
+    std::string developerPageUrl;
     bool isMoreGamesEnabled = false;
     std::vector<AnotherPublisherGame> moreGamesItems;
     // Ads, consent and sharing: the record named by the authored field "adsSettings" (a packed

@@ -28,38 +28,6 @@ namespace {
 // The start menu now on screen (the game data's first-start language request goes to it).
 eng::Ref<MainMenuManager> gActiveMenu;
 
-// Reads one string setting of a component by its authored name, through the component's field list.
-class StringFieldReader final : public eng::FieldVisitor {
-public:
-    explicit StringFieldReader(std::string name) : name_(std::move(name)) {}
-    std::string value;
-    bool found = false;
-
-    void field(const char* n, std::string& v) override {
-        if (name_ == n) {
-            value = v;
-            found = true;
-        }
-    }
-    void field(const char*, bool&) override {}
-    void field(const char*, int&) override {}
-    void field(const char*, float&) override {}
-    void field(const char*, eng::Vec2&) override {}
-    void field(const char*, eng::Color&) override {}
-    void field(const char*, std::shared_ptr<eng::Sprite>&) override {}
-    void field(const char*, eng::Ref<eng::SceneObject>&) override {}
-    void field(const char*, std::vector<int>&) override {}
-    void field(const char*, std::vector<float>&) override {}
-    void field(const char*, std::vector<std::string>&) override {}
-    void field(const char*, std::vector<eng::Color>&) override {}
-    void field(const char*, std::vector<std::shared_ptr<eng::Sprite>>&) override {}
-    void field(const char*, std::vector<eng::Ref<eng::SceneObject>>&) override {}
-    void field(const char*, nlohmann::json&) override {}
-
-private:
-    std::string name_;
-};
-
 void dim(eng::Button* button) {
     if (eng::Graphic* g = button ? button->target() : nullptr) g->color.a -= 0.5f;
 }
@@ -245,12 +213,11 @@ void MainMenuManager::OpenLanguagePopup() {
 std::string MainMenuManager::AboutAddress() {
     DataManager* dm = DataManager::Instance;
     if (!dm) return {};
-    StringFieldReader reader(kAboutAddressSetting);
-    dm->reflect(reader);
-    if (reader.value.empty()) return {};
-    if (!eng::Platform::isOpenableUrl(reader.value)) {
-        eng::log::error("The maker's page address is not an http or https link: " + reader.value);
+    const std::string& address = dm->developerPageUrl;
+    if (address.empty()) return {};
+    if (!eng::Platform::isOpenableUrl(address)) {
+        eng::log::error("The maker's page address is not an http or https link: " + address);
         return {};
     }
-    return reader.value;
+    return address;
 }

@@ -36,8 +36,6 @@ public:
     // The cloud-save button when one was created.
     eng::Ref<eng::SceneObject> gpButton;
 
-    static constexpr const char* kAboutAddressSetting = "developerPageUrl";
-
     void reflect(eng::FieldVisitor& f) override;
 
     // The waiting task that wires the buttons once the game data is ready and the sound player exists.
