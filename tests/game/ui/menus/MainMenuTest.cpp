@@ -8,6 +8,7 @@
 #include "engine/io/Prefs.h"
 #include "engine/ui/Image.h"
 #include "game/board/LevelManager.h"
+#include "game/data/DataManager.h"
 #include "tests/game/ui/menus/MenuFixture.h"
 
 using menutest::StartMenu;
@@ -110,11 +111,11 @@ TEST(MainMenu, SwitchesDimWhenOffAndStaySoAfterARestart) {
     EXPECT_EQ(eng::Prefs::getInt("Music", 0), 1);
 }
 
-TEST(MainMenu, TheAboutButtonIsOfferedOnlyWithAnAddress) {
+TEST(MainMenu, TheAboutButtonOpensTheMakersPage) {
     StartMenu m;
     const std::string address = MainMenuManager::AboutAddress();
-    EXPECT_EQ(m.h.find("Canvas/Buttons/Row/About")->activeSelf(), !address.empty());
-    if (address.empty()) return;
+    ASSERT_EQ(address, DataManager::Instance->developerPageUrl) << "the sample game sets an address";
+    EXPECT_TRUE(m.h.find("Canvas/Buttons/Row/About")->activeSelf());
     std::vector<std::string> opened;
     auto previous = eng::Platform::setUrlOpener([&](const std::string& url) {
         opened.push_back(url);
@@ -123,6 +124,18 @@ TEST(MainMenu, TheAboutButtonIsOfferedOnlyWithAnAddress) {
     EXPECT_TRUE(m.h.tap("Canvas/Buttons/Row/About"));
     eng::Platform::setUrlOpener(previous);
     EXPECT_EQ(opened, std::vector<std::string>{address});
+}
+
+TEST(MainMenu, OnlyHttpAndHttpsAddressesAreOffered) {
+    StartMenu m;
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
+        {"http://maker.example/", true}, {"https://maker.example/games", true},
+    };
+    for (auto [address, offered] : cases) {
+        DataManager::Instance->developerPageUrl = address;
+        EXPECT_EQ(!MainMenuManager::AboutAddress().empty(), offered) << address;
+    }
 }
 
 TEST(MainMenu, ClearSavedDataDeletesTheSaveFile) {
