@@ -1,0 +1,181 @@
+// The game board in headless mode at 1080x1920, on the sample game's content.
+//
+// - BM_BoardFadeIn_UpdateLayout / BM_BoardFadeIn_Render: one frame of the board while its letters
+//   appear (a fresh board is opened whenever the letters are all in): input, starts, updates, tasks,
+//   layout and the end-of-frame work, and the render pass through the headless renderer, timed
+//   separately.
+// - BM_LastTapToNextBoard: with `withoutWinPopup` on, from the tap on the last letter of a filled
+//   answer to the next level's board accepting input, every frame rendered. Wall time; the counters:
+//   `gameSeconds`, the game time that passes (the letters' appearance is timed in game seconds, so
+//   on a device this is what the player waits), and `boardBuiltMs`, the wall time until the next
+//   board exists (completion, save, scene load and its first frame).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/app/Application.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Ui.h"
+#include "game/board/LetterOps.h"
+#include "game/board/Letter.h"
+#include "game/board/LetterField.h"
+#include "game/board/LevelManager.h"
+#include "game/board/UIManager.h"
+#include "game/data/DataManager.h"
+#include "game/save/SaveManager.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The application with the game data ready, created once.
+DataManager* gameData() {
+    static DataManager* dm = [] {
+        eng::log::setQuiet(true);
+        std::string dir = (fs::temp_directory_path() / "lexipic-bench-board-XXXXXX").string();
+        if (!mkdtemp(dir.data())) std::abort();
+        eng::app::Options o;
+        o.headless = true;
+        o.width = 1080;
+        o.height = 1920;
+        o.seed = 3;
+        o.dataDir = dir;
+        o.assetsDir = std::string(LEXIPIC_SOURCE_DIR) + "/assets";
+        std::string error;
+        if (!eng::Application::get().init(o, error)) std::abort();
+        eng::SceneObject* menu = eng::World::get().create("Menu");
+        menu->tag = "main_canvas";
+        menu->addComponent<eng::Canvas>();
+        eng::SceneObject* obj = eng::World::get().create("GameData");
+        obj->setActive(false);
+        auto* d = obj->addComponent<DataManager>();
+        d->Languages = {"english"};
+        d->fullLettersCount = 16;
+        d->solveTaskCost = 90;
+        d->defaultWinReward = 10;
+        d->colors = {eng::Color::rgba(0xFF5E5BFF), eng::Color::rgba(0x3D7BFFFF), eng::Color::rgba(0x2EBD6BFF)};
+        obj->setActive(true);
+        for (int i = 0; i < 600 && !d->isDataReady(); ++i) eng::Application::get().frame(false);
+        if (!d->isDataReady()) std::abort();
+        d->currentDir = "Animals";
+        return d;
+    }();
+    return dm;
+}
+
+void openBoard() {
+    eng::scenes::load(1);
+    eng::World::get().runDeferred();
+    eng::ui::layout();
+}
+
+// One frame split as the application runs it: everything but drawing, then drawing.
+double updateAndLayout() {
+    auto t0 = Clock::now();
+    eng::Time::advance(1.f / 60.f);
+    eng::EventSystem::get().process();
+    eng::World& w = eng::World::get();
+    w.runStarts();
+    w.runUpdates();
+    eng::tasks::resume(eng::tasks::Phase::Frame);
+    eng::ui::layout();
+    eng::tasks::resume(eng::tasks::Phase::EndOfFrame);
+    eng::Input::get().endFrame();
+    w.runDeferred();
+    return secondsSince(t0);
+}
+
+double render() {
+    eng::Renderer* r = eng::Application::get().renderer();
+    auto t0 = Clock::now();
+    r->beginFrame(eng::Color::black());
+    eng::ui::render(*r);
+    r->endFrame();
+    return secondsSince(t0);
+}
+
+void BM_BoardFadeIn_UpdateLayout(benchmark::State& state) {
+    gameData();
+    openBoard();
+    for (auto _ : state) {
+        if (!LevelManager::isPaused) openBoard();
+        state.SetIterationTime(updateAndLayout());
+        render();
+    }
+}
+BENCHMARK(BM_BoardFadeIn_UpdateLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_BoardFadeIn_Render(benchmark::State& state) {
+    gameData();
+    openBoard();
+    for (auto _ : state) {
+        if (!LevelManager::isPaused) openBoard();
+        updateAndLayout();
+        state.SetIterationTime(render());
+    }
+}
+BENCHMARK(BM_BoardFadeIn_Render)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_LastTapToNextBoard(benchmark::State& state) {
+    DataManager* dm = gameData();
+    dm->withoutWinPopup = true;
+    double gameSeconds = 0, boardBuiltMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dm->saveInstance()->SetDirectoryState(std::make_shared<LevelInfo>("Animals", 1));
+        openBoard();
+        while (LevelManager::isPaused) eng::Application::get().frame(true);
+        UIManager* board = eng::World::get().findObjectOfType<UIManager>();
+        // Fill every field but the last with the right letters, as taps would.
+        std::vector<char32_t> answer = LevelManager::rightAnswerList;
+        const auto& letters = board->letters();
+        Letter* last = nullptr;
+        size_t placed = 0, needed = board->fields().size();
+        for (char32_t c : answer) {
+            if (c == U' ' || c == U'_') continue;
+            for (auto& l : letters) {
+                if (!l->interactable() || l->text().empty()) continue;
+                if (l->text() != std::string(1, char(std::toupper(char(c))))) continue;
+                if (++placed == needed) last = l.get();
+                else Common::LetterClick(l.get(), board->fields());
+                break;
+            }
+        }
+        if (!last) std::abort();
+        const double start = eng::Time::time;
+        state.ResumeTiming();
+
+        eng::Ref<UIManager> old(board);
+        const auto tap = Clock::now();
+        double built = -1;
+        if (eng::Button* b = last->button()) b->press();
+        for (;;) {
+            eng::Application::get().frame(true);
+            const bool next = old.wasDestroyed() && eng::World::get().findObjectOfType<UIManager>();
+            if (next && built < 0) built = secondsSince(tap);
+            if (next && !LevelManager::isPaused) break;
+        }
+        state.PauseTiming();
+        gameSeconds += eng::Time::time - start;
+        boardBuiltMs += built * 1000;
+        state.ResumeTiming();
+    }
+    state.counters["gameSeconds"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["boardBuiltMs"] = benchmark::Counter(boardBuiltMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LastTapToNextBoard)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
