@@ -5,6 +5,7 @@
 #include "engine/io/Files.h"
 #include "engine/ui/LayoutGroup.h"
 #include "game/board/LetterOps.h"
+#include "game/board/LevelFlow.h"
 #include "game/ui/Common.h"
 #include "tests/game/board/BoardFixture.h"
 
@@ -225,4 +226,35 @@ TEST(LevelFlow, UnicodeAnswersPlay) {
     EXPECT_EQ(s.shownAnswer(), "FUẞBALL");
     s.h.step(1);
     EXPECT_TRUE(UIManager::levelCompleted);
+}
+
+TEST(LevelFlow, BetweenLevelsVideoEverySoManyLevels) {
+    Common::BetweenLevelsVideo v;
+    v.videoAds = true;
+    v.showAdAfterLevel = 3;
+    std::vector<int> solved;
+    for (int next = 2; next <= 11; ++next)
+        if (Common::IsBetweenLevelsVideoDue(v, next)) solved.push_back(next - 1);
+    EXPECT_EQ(solved, (std::vector<int>{3, 6, 9}));
+    struct Off {
+        const char* why;
+        void (*change)(Common::BetweenLevelsVideo&);
+    } offs[] = {{"every 0 levels", [](auto& s) { s.showAdAfterLevel = 0; }},
+                {"ads not allowed", [](auto& s) { s.adsAllowed = false; }},
+                {"doubled reward", [](auto& s) { s.doubleCoins = true; }},
+                {"no video ads", [](auto& s) { s.videoAds = false; }},
+                {"another network", [](auto& s) { s.adMob = true; }}};
+    for (const auto& o : offs) {
+        Common::BetweenLevelsVideo s = v;
+        o.change(s);
+        EXPECT_FALSE(Common::IsBetweenLevelsVideoDue(s, 4)) << o.why;
+    }
+}
+
+TEST(LevelFlow, ABoardOpenedWithoutTheGameDataLogsAndKeepsRunning) {
+    test::Harness h;
+    h.loadScene(1);
+    h.step(30);
+    EXPECT_TRUE(h.logged(LevelManager::kStartFailed));
+    EXPECT_TRUE(h.find("Canvas/Board", true));
 }
