@@ -69,6 +69,9 @@ void LevelManager::Initialize() {
         }
 
         rightAnswerNoSpaces = u::encode(AnswerLayout::LettersOnly(u::decode(rightAnswer), dm->rightToLeftWords));
+        if (rightAnswerNoSpaces.empty() && type != GameType::ChoseAnAnswer)
+            eng::log::error("Level " + std::to_string(infoTosave ? infoTosave->currentLevel : 0) + " of \"" +
+                            task.currentDir + "\" has no answer in the content: it cannot be solved");
         imageText = task.imageText;
         imageDescription = task.imageDescription;
         completeLvlCoins = task.levelCost;
