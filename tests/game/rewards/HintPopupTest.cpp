@@ -5,6 +5,7 @@
 #include "engine/render/Png.h"
 #include "engine/ui/Text.h"
 #include "game/rewards/HintPopup.h"
+#include "game/ui/LocalizedText.h"
 #include "tests/game/board/BoardFixture.h"
 
 using boardtest::BoardScene;
@@ -126,4 +127,54 @@ TEST(HintPopup, ShareButtonSitsFirstAndSharesAfterClosing) {
     EXPECT_TRUE(LevelManager::isPaused) << "paused while the share runs";
     s.h.step(3);
     EXPECT_FALSE(LevelManager::isPaused);
+}
+
+TEST(HintPopup, ChoiceLevelsOfferTheAnswerHintsAfterTheBet) {
+    BoardScene s([](DataManager& dm) { dm.withoutBets = false; });
+    s.play({category("Animals", {"cat"})});
+    // The popup as a choose-an-answer level sees it (that mode drives these fields).
+    LevelManager::type = GameType::ChoseAnAnswer;
+    LevelManager::withoutBets = false;
+    auto rec = LevelManager::GetCurrentState();
+    eng::SceneObject* popup = s.h.find(kPopup);
+    auto button = [&](const char* n) { return s.h.find(std::string(kPopup) + "/Panel/" + n)->getComponent<eng::Button>(); };
+    auto enabled = [&] {
+        return std::vector<bool>{button("Reveal")->interactable, button("Remove")->interactable,
+                                 button("Solve")->interactable};
+    };
+    auto reopen = [&] {
+        popup->setActive(false);
+        popup->setActive(true);
+        s.h.step(1);
+    };
+
+    popup->setActive(true);
+    s.h.step(1);
+    EXPECT_EQ(s.h.find(std::string(kPopup) + "/Panel/Reveal/Text")->getComponent<LocalizedText>()->key,
+              ElementType::disclose_answer_1);
+    EXPECT_EQ(s.h.find(std::string(kPopup) + "/Panel/Solve/Text")->getComponent<LocalizedText>()->key,
+              ElementType::chanse_to_mistake);
+    EXPECT_EQ(text(s, "Canvas/HintsPopup/Panel/Reveal/Image/cost"), "0") << "no bet yet";
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false}));
+
+    LevelManager::CalculateValuesForHints(50);
+    rec->levelBet = 50;
+    EXPECT_EQ(LevelManager::completeLvlCoins, 100) << "the bet pays double";
+    HintPopup::needRestart = true;
+    reopen();
+    EXPECT_EQ(text(s, "Canvas/HintsPopup/Panel/Reveal/Image/cost"), "18");
+    EXPECT_EQ(text(s, "Canvas/HintsPopup/Panel/Remove/Image/cost"), "32");
+    EXPECT_EQ(text(s, "Canvas/HintsPopup/Panel/Solve/Image/cost"), "22");
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true}));
+
+    rec->disclosedAnswers = {"dog"};
+    reopen();
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, false, false}));
+    rec->disclosedAnswers = {"dog", "cow"};
+    reopen();
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false}));
+    rec->disclosedAnswers.clear();
+    rec->chanseUsed = true;
+    reopen();
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false}));
 }
