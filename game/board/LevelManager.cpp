@@ -24,6 +24,10 @@ void LevelManager::awake() {
     popupId_ = HintPopup::OnHintPopupClicked.subscribe([](HintPopup* p) { ProvideHintsCost(p); }, this);
     hintUsedId_ = UIManager::OnHintUsed.subscribe([](int hint, std::any data) { SetLevelState(hint, data); }, this);
     levelCompleteId_ = UIManager::OnLevelComplete.subscribe([] { SetNewGameState(); }, this);
+    // The board controller listens for the level start; the board scene creates it first (the same
+    // object, listed before this component).
+    if (auto* board = eng::World::get().findObjectOfType<UIManager>(true); board && !board->subscribed())
+        eng::log::error("The board controller is created after the level state: the level will not be shown");
     Initialize();
 }
 
