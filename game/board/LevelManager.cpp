@@ -21,9 +21,12 @@ ENG_REGISTER_COMPONENT(LevelManager);
 namespace u = eng::unicode;
 
 void LevelManager::awake() {
-    popupId_ = HintPopup::OnHintPopupClicked.subscribe([](HintPopup* p) { ProvideHintsCost(p); }, this);
-    hintUsedId_ = UIManager::OnHintUsed.subscribe([](int hint, std::any data) { SetLevelState(hint, data); }, this);
-    levelCompleteId_ = UIManager::OnLevelComplete.subscribe([] { SetNewGameState(); }, this);
+    // Each subscription lasts for this board visit (dropped by owner when the component goes).
+    HintPopup::OnHintPopupClicked.subscribe([](HintPopup* p) { ProvideHintsCost(p); }, this);
+    UIManager::OnHintUsed.subscribe([](int hint, std::any data) { SetLevelState(hint, data); }, this);
+    UIManager::OnLevelComplete.subscribe([] { SetNewGameState(); }, this);
+    // The choose-an-answer mode's forgiven mistakes (ChoseAnAnswerManager::mistakeHappend) are
+    // recorded here too once that mode exists.
     // The board controller listens for the level start; the board scene creates it first (the same
     // object, listed before this component).
     if (auto* board = eng::World::get().findObjectOfType<UIManager>(true); board && !board->subscribed())

@@ -94,10 +94,4 @@ private:
 
     static inline HintPrices::Table hintsCost{};
     static inline std::shared_ptr<LevelInfo> infoTosave;
-
-    eng::Event<int, std::any>::Id hintUsedId_ = 0;
-    eng::Event<>::Id levelCompleteId_ = 0;
-    eng::Event<HintPopup*>::Id popupId_ = 0;
-
-    friend class UIManager;
 };

@@ -133,7 +133,7 @@ void UIManager::SubscribeForEvents() {
         DataManager* dm = DataManager::Instance;
         if (!dm) throw std::runtime_error("no game data");
         eng::Ref<DataManager> data(dm);
-        spendId_ = OnHintUsed.subscribe([data](int hint, std::any obj) {
+        OnHintUsed.subscribe([data](int hint, std::any obj) {
             if (auto* d = data.get()) d->SpendCoins(hint, std::move(obj));
         });
     } catch (const std::exception&) {

@@ -102,7 +102,5 @@ private:
     LetterFieldList letterFieldsList;
     std::string currentAnswer;
 
-    unsigned long spawnTaskId_ = 0;
-    unsigned long popupId_ = 0;
-    unsigned long spendId_ = 0;
+    eng::Event<std::shared_ptr<LevelInfo>, GameType>::Id spawnTaskId_ = 0;
 };
