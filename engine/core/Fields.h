@@ -34,6 +34,17 @@ struct CompRef {
     void set(T* c);
 };
 
+// A list of object references as a visitor sees it. A reader resizes it first and may keep the
+// slots' addresses until the whole tree is read (references are resolved last), so the slots must
+// live in the component's own list, never in a temporary copy.
+class RefSlots {
+public:
+    virtual ~RefSlots() = default;
+    virtual size_t size() const = 0;
+    virtual void resize(size_t n) = 0;
+    virtual Ref<SceneObject>& at(size_t i) = 0;
+};
+
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -50,7 +61,7 @@ public:
     virtual void field(const char* name, std::vector<std::string>& v) = 0;
     virtual void field(const char* name, std::vector<Color>& v) = 0;
     virtual void field(const char* name, std::vector<std::shared_ptr<Sprite>>& v) = 0;
-    virtual void field(const char* name, std::vector<Ref<SceneObject>>& v) = 0;
+    virtual void field(const char* name, RefSlots& v) = 0;
     // Free-form data (a nested settings record, animation states): read and written as JSON.
     virtual void field(const char* name, nlohmann::json& v) = 0;
 
@@ -65,13 +76,26 @@ public:
     void field(const char* name, CompRef<T>& v) {
         field(name, v.object);
     }
+    void field(const char* name, std::vector<Ref<SceneObject>>& v) {
+        struct Slots final : RefSlots {
+            std::vector<Ref<SceneObject>>& list;
+            explicit Slots(std::vector<Ref<SceneObject>>& l) : list(l) {}
+            size_t size() const override { return list.size(); }
+            void resize(size_t n) override { list.resize(n); }
+            Ref<SceneObject>& at(size_t i) override { return list[i]; }
+        } slots(v);
+        field(name, static_cast<RefSlots&>(slots));
+    }
     template <class T>
     void field(const char* name, std::vector<CompRef<T>>& v) {
-        std::vector<Ref<SceneObject>> objs;
-        for (auto& c : v) objs.push_back(c.object);
-        field(name, objs);
-        v.resize(objs.size());
-        for (size_t i = 0; i < objs.size(); ++i) v[i].object = objs[i];
+        struct Slots final : RefSlots {
+            std::vector<CompRef<T>>& list;
+            explicit Slots(std::vector<CompRef<T>>& l) : list(l) {}
+            size_t size() const override { return list.size(); }
+            void resize(size_t n) override { list.resize(n); }
+            Ref<SceneObject>& at(size_t i) override { return list[i].object; }
+        } slots(v);
+        field(name, static_cast<RefSlots&>(slots));
     }
 };
 

@@ -140,13 +140,13 @@ public:
     void field(const char* n, std::vector<std::shared_ptr<Sprite>>& v) override {
         list(n, v, [&](const json& j, std::shared_ptr<Sprite>& out, const std::string& w) { out = sprite(j, w); });
     }
-    void field(const char* n, std::vector<Ref<SceneObject>>& v) override {
+    void field(const char* n, RefSlots& v) override {
         auto* j = get(n);
         if (!j) return;
         if (!j->is_array()) bad(n, "a list", *j);
-        v.clear();
+        v.resize(0);
         v.resize(j->size());
-        for (size_t i = 0; i < j->size(); ++i) ref((*j)[i], v[i], at(n) + "[" + std::to_string(i) + "]");
+        for (size_t i = 0; i < j->size(); ++i) ref((*j)[i], v.at(i), at(n) + "[" + std::to_string(i) + "]");
     }
     void field(const char* n, json& v) override {
         if (auto* j = get(n)) v = *j;
@@ -231,9 +231,9 @@ public:
         for (auto& s : v) a.push_back(sprite(s));
         out_[n] = a;
     }
-    void field(const char* n, std::vector<Ref<SceneObject>>& v) override {
+    void field(const char* n, RefSlots& v) override {
         json a = json::array();
-        for (auto& r : v) a.push_back(ref(r));
+        for (size_t i = 0; i < v.size(); ++i) a.push_back(ref(v.at(i)));
         out_[n] = a;
     }
     void field(const char* n, json& v) override { out_[n] = v; }

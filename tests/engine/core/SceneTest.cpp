@@ -33,6 +33,19 @@ protected:
 };
 ENG_REGISTER_COMPONENT(Probe);
 
+class ListProbe : public Component {
+    ENG_COMPONENT(ListProbe)
+public:
+    std::vector<CompRef<Probe>> items;
+    std::vector<Ref<SceneObject>> objects;
+    void reflect(FieldVisitor& f) override {
+        Component::reflect(f);
+        f.field("items", items);
+        f.field("objects", objects);
+    }
+};
+ENG_REGISTER_COMPONENT(ListProbe);
+
 void frame() {
     Time::advance(1.f / 60.f);
     World& w = World::get();
@@ -131,6 +144,26 @@ TEST_F(SceneGraph, InstantiateRemapsReferencesInsideTheCopy) {
     original->find("Btn")->getComponent<Probe>()->target.reset(outside);
     SceneObject* copy2 = instantiate(*original, nullptr);
     EXPECT_EQ(copy2->find("Btn")->getComponent<Probe>()->target.get(), outside);
+}
+
+TEST_F(SceneGraph, ListsOfReferencesResolveInTemplatesAndCopies) {
+    auto tree = buildTree(nlohmann::json::parse(R"({"name":"T","active":false,
+        "components":[{"type":"ListProbe","items":["A","B"],"objects":["B","."]}],
+        "children":[{"name":"A","components":[{"type":"Probe","label":"a"}]},
+                    {"name":"B","components":[{"type":"Probe","label":"b"}]}]})"), "test");
+    auto check = [](SceneObject* root) {
+        auto* l = root->getComponent<ListProbe>();
+        ASSERT_EQ(l->items.size(), 2u);
+        ASSERT_NE(l->items[0].get(), nullptr);
+        EXPECT_EQ(l->items[0]->label, "a");
+        EXPECT_EQ(l->items[1]->object(), root->find("B"));
+        ASSERT_EQ(l->objects.size(), 2u);
+        EXPECT_EQ(l->objects[0].get(), root->find("B"));
+        EXPECT_EQ(l->objects[1].get(), root);
+    };
+    SceneObject* original = World::get().root().adopt(std::move(tree));
+    check(original);
+    check(instantiate(*original, nullptr));
 }
 
 TEST_F(SceneGraph, MalformedTemplateNamesTheField) {
