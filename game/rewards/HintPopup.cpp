@@ -17,20 +17,12 @@ ENG_REGISTER_COMPONENT(HintPopup);
 
 void HintPopup::reflect(eng::FieldVisitor& f) {
     Component::reflect(f);
-    if (!buttons.empty()) {
-        buttonObjects_.clear();
-        for (auto& b : buttons) buttonObjects_.push_back(b.object);
-    }
-    f.field("buttons", buttonObjects_);
+    f.field("buttons", buttons);
 }
 
 void HintPopup::Close() { object()->setActive(false); }
 
 void HintPopup::awake() {
-    if (!buttonObjects_.empty()) {
-        buttons.assign(buttonObjects_.size(), {});
-        for (size_t i = 0; i < buttonObjects_.size(); ++i) buttons[i].object = buttonObjects_[i];
-    }
     if (LevelManager::type == GameType::ChoseAnAnswer) {
         const ElementType keys[3] = {ElementType::disclose_answer_1, ElementType::disclose_answer_2,
                                      ElementType::chanse_to_mistake};

@@ -43,8 +43,5 @@ protected:
     void onDestroy() override;
 
 private:
-    // The authored button objects; `buttons` is built from them when the popup is created. (Kept as
-    // plain object references: the reader resolves references after the whole tree is built.)
-    std::vector<eng::Ref<eng::SceneObject>> buttonObjects_;
     eng::CompRef<eng::Button> share;
 };
