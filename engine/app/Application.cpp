@@ -12,6 +12,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
+#include "engine/core/Unicode.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/io/Http.h"
@@ -151,14 +152,9 @@ void Application::pumpEvents() {
                 break;
             case SDL_TEXTINPUT: {
                 // Typed text arrives as UTF-8; each code point is one letter key.
-                const unsigned char* s = reinterpret_cast<const unsigned char*>(e.text.text);
-                while (*s) {
-                    int len = *s < 0x80 ? 1 : (*s >> 5) == 6 ? 2 : (*s >> 4) == 14 ? 3 : 4;
-                    char32_t cp = len == 1 ? *s : *s & (0x7F >> len);
-                    for (int k = 1; k < len && s[k]; ++k) cp = (cp << 6) | (s[k] & 0x3F);
+                for (char32_t cp : unicode::decode(e.text.text)) {
                     if (cp == U' ') in.keyPress({Key::Space, cp});
-                    else in.keyPress({Key::Letter, cp});
-                    s += len;
+                    else if (cp != unicode::kReplacement) in.keyPress({Key::Letter, cp});
                 }
                 break;
             }

@@ -6,6 +6,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Unicode.h"
 #include "engine/core/World.h"
 #include "engine/io/Prefs.h"
 #include "engine/resources/Template.h"
@@ -52,17 +53,8 @@ std::optional<KeyEvent> keyByName(const std::string& name) {
     for (auto& [n, k] : named)
         if (lower == n) return KeyEvent{k, k == Key::Space ? U' ' : 0};
     // A single character (UTF-8) types that letter.
-    std::u32string cps;
-    for (size_t i = 0; i < name.size();) {
-        unsigned char c = name[i];
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (!len || i + len > name.size()) return std::nullopt;
-        char32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (name[i + k] & 0x3F);
-        cps.push_back(cp);
-        i += len;
-    }
-    if (cps.size() == 1) return KeyEvent{Key::Letter, cps[0]};
+    std::u32string cps = unicode::decode(name);
+    if (cps.size() == 1 && cps[0] != unicode::kReplacement) return KeyEvent{Key::Letter, cps[0]};
     return std::nullopt;
 }
 }  // namespace

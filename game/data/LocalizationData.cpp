@@ -1,5 +1,7 @@
 #include "game/data/LocalizationData.h"
 
+#include "engine/core/Unicode.h"
+
 #include <array>
 #include <cctype>
 #include <map>
@@ -104,25 +106,7 @@ std::optional<char32_t> singleCodePoint(std::string_view utf8) {
     return cp;
 }
 
-std::string toUtf8(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
+std::string toUtf8(char32_t cp) { return eng::unicode::encode(cp); }
 
 std::vector<char32_t> LocalizationData::decodeLetters(const std::vector<std::string>& letters, const std::string& where) {
     std::vector<char32_t> out;

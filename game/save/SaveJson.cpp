@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Unicode.h"
 #include "engine/io/Json.h"
 
 namespace save_json {
@@ -363,21 +364,7 @@ private:
             if (!lo || *lo < 0xDC00 || *lo > 0xDFFF) return false;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (*lo - 0xDC00);
         }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        out += eng::unicode::encode(cp);
         return true;
     }
     // Plain ASCII and valid UTF-8 are taken as they are and escapes decoded; malformed UTF-8 is left
