@@ -4,8 +4,8 @@
 //
 //   Harness h;                      // bundled assets; or Harness h({.assets = fixtureDir})
 //   h.loadScene(0);
-//   ASSERT_TRUE(h.waitFor("Canvas/StartMenu/Play", 2));
-//   EXPECT_TRUE(h.tap("Canvas/StartMenu/Play"));
+//   ASSERT_TRUE(h.waitFor("Canvas/Buttons/Play", 2));
+//   EXPECT_TRUE(h.tap("Canvas/Buttons/Play"));
 //   h.step(10);
 #pragma once
 #include <memory>
