@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The real window (not the headless target) on a virtual display: the demo screen and the game's
+# start menu open, draw and save a screenshot.
+set -euo pipefail
+exe="$1"; root="$2"
+command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)"; exit 1; }
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+for assets in "$root/tests/fixtures/demo" "$root/assets"; do
+  shot="$tmp/shot.png"
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$exe" --assets "$assets" --frames 90 --data-dir "$tmp/data" --screenshot "$shot" 2>"$tmp/log"
+  size=$(stat -c %s "$shot")
+  # A drawn 540x960 screen compresses to tens of kilobytes; a blank one to a few hundred bytes.
+  if [ "$size" -lt 20000 ]; then echo "screenshot of $assets looks blank ($size bytes)"; cat "$tmp/log"; exit 1; fi
+  rm -f "$shot"
+done
+echo "window screenshots drawn"
