@@ -71,7 +71,8 @@ bool Application::init(const app::Options& options, std::string& error) {
         ui::hooks().useRecordingAudio();
     } else {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = std::string("cannot start the display: ") + SDL_GetError();
+            error = std::string("cannot start the display: ") + SDL_GetError() +
+                    " (no display here? --headless runs without one)";
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
