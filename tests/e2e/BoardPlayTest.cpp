@@ -90,7 +90,7 @@ public:
     // Letter button paths by shown letter, in board order.
     std::multimap<std::string, std::string> letters() {
         std::multimap<std::string, std::string> out;
-        const json tree = send("tree Canvas/Board/LettersBoard");
+        const json tree = send("tree Canvas/Board/LettersPanel/LettersBoard");
         for (auto& ch : tree["node"]["children"]) out.emplace(textOf(ch), ch["path"]);
         return out;
     }
@@ -116,7 +116,7 @@ TEST(BoardEndToEnd, SolveTheFirstLevelByTappingAndFindItSaved) {
     fs::create_directories(dir);
     {
         Game g(dir, "Animals");
-        ASSERT_TRUE(g.ok("waitfor Canvas/Board/LettersBoard 5"));
+        ASSERT_TRUE(g.ok("waitfor Canvas/Board/LettersPanel/LettersBoard 5"));
         ASSERT_TRUE(g.ok("wait 1.5"));  // the letters appear one after another
         EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "1");
         EXPECT_EQ(g.textAt("Canvas/TopBar/Coins/CoinText"), "200");
@@ -143,7 +143,7 @@ TEST(BoardEndToEnd, SolveTheFirstLevelByTappingAndFindItSaved) {
 
     {
         Game g(dir, "Animals");
-        ASSERT_TRUE(g.ok("waitfor Canvas/Board/LettersBoard 5"));
+        ASSERT_TRUE(g.ok("waitfor Canvas/Board/LettersPanel/LettersBoard 5"));
         ASSERT_TRUE(g.ok("wait 1.5"));
         EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "2");
         EXPECT_EQ(g.textAt("Canvas/TopBar/Coins/CoinText"), "210");
