@@ -65,6 +65,11 @@ for (const [name, fill] of Object.entries(buttons)) {
     `<ellipse cx="72" cy="30" rx="40" ry="14" fill="#FFFFFF" fill-opacity="${name === 'white' ? 0 : 0.18}"/>`);
 }
 
+// The win screen's continue button: the success button in a white rim, clear on a popup of any level colour.
+sprite('button_success_rim', 208, 128, `<rect x="0" y="0" width="208" height="128" rx="44" fill="#FFFFFF"/>` +
+  `<g transform="translate(8 8)">${block(192, 112, 36, 12, P.success, shade(P.success, 0.25),
+    '<rect x="14" y="10" width="164" height="26" rx="13" fill="#FFFFFF" fill-opacity="0.18"/>')}</g>`, blockBorder(44, 12));
+
 // Board: letter tile (white, tinted with the level colour by the game), answer cell, frames.
 sprite('tile', 128, 128, block(128, 128, 26, 10, '#FFFFFF', '#CFCFCF'), blockBorder(26, 10));
 sprite('cell', 96, 96, `<rect x="2" y="2" width="92" height="92" rx="18" fill="${P.cell}" stroke="${P.cellEdge}" stroke-width="4"/>` +
@@ -79,6 +84,14 @@ sprite('progress_track', 128, 48, `<rect x="0" y="0" width="128" height="48" rx=
   `<rect x="4" y="4" width="120" height="40" rx="20" fill="${shade(P.panelShade, 0.12)}"/>`, [24, 24, 24, 24]);
 sprite('progress_fill', 128, 48, `<rect x="0" y="0" width="128" height="48" rx="24" fill="${P.success}"/>` +
   `<rect x="10" y="8" width="108" height="12" rx="6" fill="#FFFFFF" fill-opacity="0.35"/>`, [24, 24, 24, 24]);
+
+// Laid over a progress bar in the card's colour: rounds off the fill's clipped left end.
+sprite('progress_cover', 128, 48, `<path d="M0 0 H128 V48 H0 Z M24 0 H104 A24 24 0 0 1 104 48 H24 A24 24 0 0 1 24 0 Z" fill="${P.panel}" fill-rule="evenodd"/>`,
+  [24, 24, 24, 24]);
+
+// A soft white glow (the flash at the heart of a firework).
+sprite('glow', 128, 128, `<defs><radialGradient id="g"><stop offset="0" stop-color="#FFFFFF"/><stop offset="0.35" stop-color="#FFFFFF" stop-opacity="0.8"/>` +
+  `<stop offset="1" stop-color="#FFFFFF" stop-opacity="0"/></radialGradient></defs><circle cx="64" cy="64" r="64" fill="url(#g)"/>`);
 
 // Round switches.
 const switchBody = (on) => `<rect x="0" y="0" width="160" height="88" rx="44" fill="${on ? P.success : P.panelShade}"/>` +
@@ -126,6 +139,7 @@ icon('delete', `<path d="M36 22 H80 a6 6 0 0 1 6 6 V68 a6 6 0 0 1 -6 6 H36 L12 4
 icon('clear', `<path d="M22 28 H74 M40 28 V18 H56 V28" fill="none" stroke="${W}" stroke-width="7" stroke-linecap="round" stroke-linejoin="round"/>` +
   `<path d="M28 34 H68 L64 82 H32 Z" fill="${W}"/>`);
 icon('info', `<circle cx="48" cy="22" r="8" fill="${W}"/><path d="M48 40 V78" stroke="${W}" stroke-width="12" stroke-linecap="round"/>`);
+icon('alert', `<path d="M48 16 V56" stroke="${W}" stroke-width="14" stroke-linecap="round"/><circle cx="48" cy="78" r="9" fill="${W}"/>`);
 icon('share', `<circle cx="70" cy="22" r="11" fill="${W}"/><circle cx="26" cy="48" r="11" fill="${W}"/><circle cx="70" cy="74" r="11" fill="${W}"/>` +
   `<path d="M70 22 L26 48 L70 74" fill="none" stroke="${W}" stroke-width="7"/>`);
 
