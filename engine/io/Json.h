@@ -10,6 +10,9 @@
 // Reading is lenient the way plain record readers are: a missing field keeps its default, an unknown
 // field is ignored, null keeps the default. A field of the wrong kind throws `JsonError` whose message
 // names the JSON path ("Levels[3].number: expected a number, got string"). Enumerations are numbers.
+// A whole number outside the range of its field's type (a damaged or hostile file: "coinsCount":
+// 1e30) is not an error: the nearest value of the range is used, with a logged warning naming the
+// path, so one bad number does not cost a whole record.
 // Writing keeps the declaration order of the fields.
 //
 // Field types: bool, integers, floating point, enumerations, std::string, records with fields(),
@@ -18,7 +21,10 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <concepts>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +32,10 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -67,19 +76,59 @@ struct JsonReader {
             if (!j.is_string()) return false;
             out = j.get_ref<const std::string&>();
         } else if constexpr (std::is_enum_v<T>) {
-            if (!j.is_number_integer()) return false;
-            out = static_cast<T>(j.get<long long>());
+            std::underlying_type_t<T> v{};
+            if (!j.is_number_integer() || wholeNumber(j, v) != Whole::Exact) return false;
+            out = static_cast<T>(v);
         } else if constexpr (std::is_floating_point_v<T>) {
-            if (!j.is_number()) return false;
+            if (!j.is_number() || std::abs(j.get<double>()) > std::numeric_limits<T>::max()) return false;
             out = static_cast<T>(j.get<double>());
         } else if constexpr (std::is_same_v<T, char32_t>) {
             return false;  // no reader for single characters: the full reader reports it
         } else {
-            if (!j.is_number_integer()) return false;  // whole floats and errors take the full path
-            out = static_cast<T>(j.get<long long>());
+            // Whole floats, values out of range and errors take the full path.
+            if (!j.is_number_integer()) return false;
+            T v{};
+            if (wholeNumber(j, v) != Whole::Exact) return false;
+            out = v;
         }
         return true;
     }
+
+    enum class Whole { Exact, Clamped, NotWhole };
+    // `j` as a whole number of type T: exactly, clamped to T's range, or not at all (not a number,
+    // a fraction). Never converts a value that T cannot hold.
+    template <class T>
+        requires std::is_integral_v<T>
+    static Whole wholeNumber(const Json& j, T& out) {
+        using L = std::numeric_limits<T>;
+        auto fromInteger = [&out](auto v) {
+            if (std::in_range<T>(v)) {
+                out = static_cast<T>(v);
+                return Whole::Exact;
+            }
+            out = std::cmp_less(v, 0) ? L::min() : L::max();
+            return Whole::Clamped;
+        };
+        if (j.is_number_unsigned()) return fromInteger(j.get<std::uint64_t>());
+        if (j.is_number_integer()) return fromInteger(j.get<std::int64_t>());
+        if (!j.is_number_float()) return Whole::NotWhole;
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d) return Whole::NotWhole;
+        // -2^63 and 2^63 are exact doubles; between them the conversion to 64 bits is defined.
+        if (d < -9223372036854775808.0 || d >= 9223372036854775808.0) {
+            out = d < 0 ? L::min() : L::max();
+            return Whole::Clamped;
+        }
+        return fromInteger(static_cast<std::int64_t>(d));
+    }
+    template <class T>
+    static void warnClamped(const std::string& where, const Json& j, T used) {
+        std::string at = source.empty() ? std::string() : std::string(source) + ": ";
+        if (!where.empty()) at += where + ": ";
+        log::warning(at + j.dump() + " is out of range; " + Json(used).dump() + " is used");
+    }
+    // The file being read by fromJsonText on this thread, for the warnings above.
+    static inline thread_local std::string_view source;
 
     static const char* kind(const Json& j) { return j.type_name(); }
 
@@ -94,25 +143,31 @@ struct JsonReader {
     template <class T>
         requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char32_t>)
     static void read(const Json& j, T& out, const std::string& where) {
-        if (j.is_number_integer()) {
-            out = static_cast<T>(j.get<long long>());
-        } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-            out = static_cast<T>(j.get<double>());
-        } else {
-            fail(where, "a whole number", j);
+        switch (wholeNumber(j, out)) {
+            case Whole::Exact: return;
+            case Whole::Clamped: warnClamped(where, j, out); return;
+            case Whole::NotWhole: fail(where, "a whole number", j);
         }
     }
     template <class T>
         requires std::is_floating_point_v<T>
     static void read(const Json& j, T& out, const std::string& where) {
         if (!j.is_number()) fail(where, "a number", j);
-        out = static_cast<T>(j.get<double>());
+        const double d = j.get<double>();
+        if (std::abs(d) <= std::numeric_limits<T>::max()) {
+            out = static_cast<T>(d);
+            return;
+        }
+        out = d < 0 ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max();
+        warnClamped(where, j, out);
     }
     template <class T>
         requires std::is_enum_v<T>
     static void read(const Json& j, T& out, const std::string& where) {
         if (!j.is_number_integer()) fail(where, "a number", j);
-        out = static_cast<T>(j.get<long long>());
+        std::underlying_type_t<T> v{};
+        if (wholeNumber(j, v) == Whole::Clamped) warnClamped(where, j, v);
+        out = static_cast<T>(v);
     }
     static void read(const Json& j, std::string& out, const std::string& where) {
         if (!j.is_string()) fail(where, "a string", j);
@@ -228,6 +283,11 @@ T fromJsonText(std::string_view text, std::string_view source = {}) {
         throw JsonError((source.empty() ? std::string() : std::string(source) + ": ") + "not valid JSON (" + e.what() + ")");
     }
     T out{};
+    struct Source {
+        std::string_view before = JsonReader::source;
+        explicit Source(std::string_view s) { JsonReader::source = s; }
+        ~Source() { JsonReader::source = before; }
+    } named(source);
     try {
         JsonReader::read(j, out, std::string());
     } catch (const JsonError& e) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+#include <cfloat>
 #include <map>
 #include <optional>
 #include <unordered_map>
+
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -110,4 +115,49 @@ TEST(Json, ErrorsNameTheFileAndThePath) {
     };
     for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.message) << c.text;
     EXPECT_EQ(errorOf("{\"name\": ").rfind("animals.json: not valid JSON", 0), 0u);
+}
+
+// Damaged or hostile files carry numbers no field can hold; they are clamped, never wrapped or
+// converted out of range, and the warning names the file, the path and the value used.
+TEST(Json, WholeNumbersOutOfRangeAreClampedWithAWarning) {
+    struct Case {
+        const char* text;
+        std::function<bool(const Category&)> read;
+        const char* warning;  // nullptr: in range, nothing logged
+    } cases[] = {
+        {R"({"Levels": [{"number": 1e30}]})", [](auto& c) { return c.Levels[0].number == INT_MAX; },
+         "animals.json: Levels[0].number: 1e+30 is out of range; 2147483647 is used"},
+        {R"({"Levels": [{"number": -1e30}]})", [](auto& c) { return c.Levels[0].number == INT_MIN; },
+         "Levels[0].number: -1e+30 is out of range; -2147483648 is used"},
+        {R"({"Levels": [{"number": 12345678901234567890}]})", [](auto& c) { return c.Levels[0].number == INT_MAX; },
+         "Levels[0].number: 12345678901234567890 is out of range"},
+        {R"({"Levels": [{"number": -9223372036854775809}]})", [](auto& c) { return c.Levels[0].number == INT_MIN; },
+         "Levels[0].number: -9.223372036854776e+18 is out of range"},
+        {R"({"Levels": [{"number": 3000000000}]})", [](auto& c) { return c.Levels[0].number == INT_MAX; },
+         "Levels[0].number: 3000000000 is out of range"},
+        {R"({"Levels": [{"mode": 99999999999}]})", [](auto& c) { return static_cast<int>(c.Levels[0].mode) == INT_MAX; },
+         "Levels[0].mode: 99999999999 is out of range"},
+        {R"({"speed": -1e300})", [](auto& c) { return c.speed == -FLT_MAX; }, "speed: -1e+300 is out of range"},
+        {R"({"planks": [1, 1e20]})", [](auto& c) { return c.planks == std::vector<int>{1, INT_MAX}; },
+         "planks[1]: 1e+20 is out of range"},
+        {R"({"counters": {"a": -5000000000}})", [](auto& c) { return c.counters.at("a") == INT_MIN; },
+         "counters.a: -5000000000 is out of range"},
+        {R"({"Levels": [{"number": 2147483647}, {"number": -2147483648}, {"number": 2.0e9}]})",
+         [](auto& c) { return c.Levels[0].number == INT_MAX && c.Levels[1].number == INT_MIN && c.Levels[2].number == 2000000000; },
+         nullptr},
+    };
+    eng::log::setQuiet(true);
+    eng::log::setCapture(true);
+    for (const auto& c : cases) {
+        eng::log::takeCaptured();
+        Category read;
+        ASSERT_NO_THROW(read = eng::fromJsonText<Category>(c.text, "animals.json")) << c.text;
+        EXPECT_TRUE(c.read(read)) << c.text;
+        if (c.warning)
+            EXPECT_TRUE(eng::log::captured(c.warning)) << c.text;
+        else
+            EXPECT_TRUE(eng::log::takeCaptured().empty()) << c.text;
+    }
+    eng::log::setCapture(false);
+    eng::log::setQuiet(false);
 }
