@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Unicode.h"
@@ -229,6 +230,8 @@ private:
     }
     bool integer(long long v) {
         if (skipping()) return skipScalar();
+        // A number no counter can hold is the generic reader's to clamp and report.
+        if (!std::in_range<int>(v)) return false;
         int i = static_cast<int>(v);
         if (where_ == Where::Planks) {
             level_->openedPlanks.push_back(i);
@@ -483,11 +486,12 @@ std::optional<DataToSave> readFast(std::string_view text) {
     return std::move(r.out);
 }
 
-std::optional<DataToSave> read(std::string_view text) {
+std::optional<DataToSave> read(std::string_view text, std::string* why) {
     if (auto fast = readFast(text)) return fast;
     try {
         return eng::fromJsonText<DataToSave>(text);
-    } catch (const eng::JsonError&) {
+    } catch (const eng::JsonError& e) {
+        if (why) *why = e.what();
         return std::nullopt;
     }
 }

@@ -16,8 +16,8 @@ namespace save_json {
 
 // Indented JSON of the record.
 std::string write(const DataToSave& record);
-// The record from JSON text; nothing when the text is not a save record.
-std::optional<DataToSave> read(std::string_view text);
+// The record from JSON text; nothing when the text is not a save record (`why` then names the fault).
+std::optional<DataToSave> read(std::string_view text, std::string* why = nullptr);
 // The fast reader alone (tests compare it with the generic one): nothing when it does not recognise
 // the text, which does not mean the generic reader would refuse it.
 std::optional<DataToSave> readFast(std::string_view text);

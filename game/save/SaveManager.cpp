@@ -1,5 +1,7 @@
 #include "game/save/SaveManager.h"
 
+#include <cstdio>
+
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "game/data/DataManager.h"
@@ -72,12 +74,17 @@ std::optional<std::string> SaveManager::fromHex(std::string_view hex) {
 
 DataToSave SaveManager::StringToStruct(std::string_view text) { return eng::fromJsonText<DataToSave>(text); }
 
-std::optional<DataToSave> SaveManager::readPlain(std::string_view text) const { return save_json::read(text); }
+std::optional<DataToSave> SaveManager::readPlain(std::string_view text, std::string* why) const {
+    return save_json::read(text, why);
+}
 
-std::optional<DataToSave> SaveManager::DecryptJson(std::string_view text) const {
+std::optional<DataToSave> SaveManager::DecryptJson(std::string_view text, std::string* why) const {
     auto json = fromHex(text);
-    if (!json) return std::nullopt;
-    return readPlain(*json);
+    if (!json) {
+        if (why) *why = "not in the hex form";
+        return std::nullopt;
+    }
+    return readPlain(*json, why);
 }
 
 bool SaveManager::EncryptJson(const std::string& json, const std::string& path) {
@@ -94,37 +101,59 @@ void SaveManager::read(const std::string& path) {
     std::string error;
     auto text = eng::files::readText(path, &error);
     if (!text) {
-        eng::log::error("Save file " + path + " cannot be read (" + error + "); starting a new record");
-        saveData = newRecord();
+        startOver(path, nullptr, "it cannot be read: " + error);
         return;
     }
+    std::optional<DataToSave> read;
+    std::string why;
     if (settings_.debugButton) {
-        if (auto d = readPlain(*text)) {
-            saveData = std::move(*d);
-        } else if (auto h = DecryptJson(*text)) {
-            saveData = std::move(*h);
-        } else {
-            eng::log::warning("Save file " + path + " holds no save record; starting a new record");
-            saveData = newRecord();
-        }
-        return;
-    }
-    if (auto d = DecryptJson(*text)) {
-        saveData = std::move(*d);
-        return;
-    }
-    // Not in the hex form: a plain file written with the debug switch on, or damage. Store the text
-    // in the hex form and read it once more; a plain record survives this, damage does not.
-    // When that write fails (full disk, read-only folder) the text is read as the rewritten file
-    // would have been, so a readable plain record is still used and the file stays as it was.
-    std::optional<std::string> again;
-    if (EncryptJson(*text, path)) again = eng::files::readText(path);
-    if (!again) again = toHex(*text);
-    if (auto d = DecryptJson(*again)) {
-        saveData = std::move(*d);
+        read = readPlain(*text, &why);
+        std::string whyHex;
+        if (!read) read = DecryptJson(*text, &whyHex);
+        why = "as plain JSON: " + why + "; " + whyHex;
     } else {
-        eng::log::warning("Save file " + path + " holds no save record; starting a new record");
-        saveData = newRecord();
+        read = DecryptJson(*text, &why);
+        if (!read) {
+            // Not in the hex form: a plain file written with the debug switch on, or damage. Store the
+            // text in the hex form and read it once more; a plain record survives this, damage does not.
+            // When that write fails (full disk, read-only folder) the text is read as the rewritten
+            // file would have been, so a readable plain record is still used and the file stays as it was.
+            const bool wasHex = fromHex(*text).has_value();
+            std::optional<std::string> again;
+            if (EncryptJson(*text, path)) again = eng::files::readText(path);
+            if (!again) again = toHex(*text);
+            std::string whyPlain;
+            read = DecryptJson(*again, &whyPlain);
+            if (!wasHex) why += "; as plain JSON: " + whyPlain;  // hex text: the first reading names the fault
+        }
+    }
+    if (!read) {
+        startOver(path, &*text, why);
+        return;
+    }
+    saveData = std::move(*read);
+    repair(path);
+}
+
+void SaveManager::startOver(const std::string& path, const std::string* text, const std::string& why) {
+    // The next save point replaces the file: its bytes are kept beside it first, so whatever the
+    // player had in it can still be recovered by hand.
+    const std::string aside = path + ".damaged";
+    const bool kept = text ? eng::files::writeAtomic(aside, *text) : std::rename(path.c_str(), aside.c_str()) == 0;
+    eng::log::error("Save file " + path + " holds no save record (" + why + "); " +
+                    (kept ? "it was kept as " + aside + " and " : "") + "a new record is started");
+    saveData = newRecord();
+}
+
+void SaveManager::repair(const std::string& path) {
+    for (auto& r : saveData.levelsInfo) {
+        // Levels count from 1: an earlier one names no level of the content (no picture, no answer)
+        // and could never be solved, so the category would stay stuck.
+        if (r && r->currentLevel < 1) {
+            eng::log::warning("Save file " + path + ": category \"" + r->directoryName + "\" is at level " +
+                              std::to_string(r->currentLevel) + "; it continues at level 1");
+            r->currentLevel = 1;
+        }
     }
 }
 

@@ -11,6 +11,9 @@
 //  - plain form (with the game's debug switch on): the indented JSON text itself.
 // Either form is read whatever the switch says (see the constructor).
 //
+// A file that holds no save record (damage, an edit gone wrong) is not lost: its bytes are kept as
+// "saves.json.damaged" beside it before the new record can replace it, and the error says why.
+//
 // Every write replaces the file atomically (a temporary file beside it, flushed, then renamed over
 // it), so a crash, a full disk or a power cut during a save leaves the previous save whole.
 #pragma once
@@ -75,10 +78,16 @@ public:
 private:
     // Writes `json` to `path` in the hex form (atomically).
     bool EncryptJson(const std::string& json, const std::string& path);
-    // Reads a hex-form text; nothing when it is not hex or does not hold a save record.
-    std::optional<DataToSave> DecryptJson(std::string_view text) const;
-    std::optional<DataToSave> readPlain(std::string_view text) const;
+    // Reads a hex-form text; nothing when it is not hex or does not hold a save record (`why` then
+    // says which).
+    std::optional<DataToSave> DecryptJson(std::string_view text, std::string* why = nullptr) const;
+    std::optional<DataToSave> readPlain(std::string_view text, std::string* why = nullptr) const;
     void read(const std::string& path);
+    // A new record for a file that holds none: the file's bytes (`text`; when null the file itself is
+    // renamed) are kept as "<path>.damaged", and the error names the fault.
+    void startOver(const std::string& path, const std::string* text, const std::string& why);
+    // Values no play can produce are set to the nearest playable one, with a warning.
+    void repair(const std::string& path);
     DataToSave newRecord() const;
 
     Settings settings_;

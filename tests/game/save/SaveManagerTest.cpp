@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "tests/engine/io/TempDir.h"
@@ -141,6 +143,61 @@ TEST_F(SaveFile, UnreadableFileGivesANewRecordAfterOneRewrite) {
         EXPECT_TRUE(s.saveData.levelsInfo.empty()) << c.name;
         // Debug off converts the text once; debug on leaves the file for the next save.
         EXPECT_EQ(readFile(file), c.debug ? c.text : SaveManager::toHex(c.text)) << c.name;
+    }
+}
+
+TEST_F(SaveFile, AFileWithoutARecordIsKeptAsDamagedAndTheErrorSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool debug;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"odd length", "7B7D7", false, "not in the hex form; as plain JSON: not valid JSON"},
+        {"garbage", std::string("lorem \0\xFF ipsum", 14), false, "not in the hex form; as plain JSON: not valid JSON"},
+        {"hex of garbage JSON", SaveManager::toHex("{\"coinsCount\": 5,"), false, "(not valid JSON"},
+        {"hex of a list", SaveManager::toHex("[1, 2]"), false, "(expected an object, got array"},
+        {"hex of a wrong kind", SaveManager::toHex(R"({"coinsCount": "many"})"), false,
+         "(coinsCount: expected a whole number, got string"},
+        {"garbage with debug on", "nonsense", true, "as plain JSON: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        eng::log::takeCaptured();
+        write(c.text);
+        SaveManager s = open(c.debug, 77);
+        EXPECT_EQ(s.GetCoins(), 77) << c.name;
+        EXPECT_TRUE(eng::log::captured("holds no save record")) << c.name;
+        EXPECT_TRUE(eng::log::captured(c.why)) << c.name;
+        EXPECT_TRUE(eng::log::captured("kept as " + file + ".damaged")) << c.name;
+        EXPECT_EQ(readFile(file + ".damaged"), c.text) << c.name << ": the player's bytes, as they were";
+        ASSERT_TRUE(s.Save(file));
+        EXPECT_EQ(readFile(file + ".damaged"), c.text) << c.name << ": the save point does not touch them";
+    }
+}
+
+TEST_F(SaveFile, AHugeNumberKeepsTheRestOfTheRecord) {
+    write(SaveManager::toHex(R"({"coinsCount": 1e30, "levelsInfo": [{"directoryName": "Animals", "currentLevel": 4,
+                                 "lettersOppened": 99999999999}]})"));
+    SaveManager s = open(false);
+    EXPECT_EQ(s.GetCoins(), std::numeric_limits<int>::max());
+    EXPECT_EQ(s.GetDirectoryState("Animals")->currentLevel, 4);
+    EXPECT_EQ(s.GetDirectoryState("Animals")->lettersOppened, std::numeric_limits<int>::max());
+    EXPECT_TRUE(eng::log::captured("coinsCount: 1e+30 is out of range"));
+    EXPECT_FALSE(SaveManager::Check(file + ".damaged"));
+}
+
+TEST_F(SaveFile, ALevelBeforeTheFirstContinuesAtTheFirst) {
+    for (const char* level : {"0", "-3", "-1e30"}) {
+        eng::log::takeCaptured();
+        write(SaveManager::toHex(std::string(R"({"coinsCount": 12, "levelsInfo": [{"directoryName": "Sea", "currentLevel": 5},
+                     {"directoryName": "Animals", "currentLevel": )") + level + R"(, "isLettersRemoved": true}]})"));
+        SaveManager s = open(false);
+        EXPECT_EQ(s.GetDirectoryState("Animals")->currentLevel, 1) << level;
+        EXPECT_TRUE(s.GetDirectoryState("Animals")->isLettersRemoved) << level;
+        EXPECT_EQ(s.GetDirectoryState("Sea")->currentLevel, 5) << level;
+        EXPECT_EQ(s.GetCoins(), 12) << level;
+        EXPECT_TRUE(eng::log::captured("category \"Animals\" is at level")) << level;
     }
 }
 
@@ -287,6 +344,7 @@ TEST(SaveJsonText, FastReaderAgreesWithTheGenericReader) {
     const std::string genericCases[] = {
         R"({"coinsCount": 5.0, "levelsInfo": [{"levelBet": 1e2}]})",
         R"({"coinsCount": 12345678901234567890})",
+        R"({"coinsCount": 3000000000, "levelsInfo": [{"currentLevel": -5000000000, "openedPlanks": [1, 4294967297]}]})",
         R"({"levelsInfo": [{"openedPlanks": [1.0, 2]}]})",
     };
     for (const std::string& text : fastCases) {
