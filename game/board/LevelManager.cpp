@@ -132,7 +132,7 @@ void LevelManager::FillHintPrices() {
 void LevelManager::CalculateValuesForHints(int value) {
     HintPrices::FillChoicePrices(hintsCost, value);
     if (!withoutBets)
-        completeLvlCoins = 2 * value;
+        completeLvlCoins = Common::AddCoins(value, value);
     else if (infoTosave)
         infoTosave->levelBet = value;
 }
@@ -172,7 +172,7 @@ void LevelManager::SetNewGameState() {
     const std::string name = dm->GetData(dm->currentDir).currentDir;
     infoTosave = std::make_shared<LevelInfo>(name, level + 1, infoTosave->failedLevels);
 
-    DataManager::coins += completeLvlCoins;
+    DataManager::coins = Common::AddCoins(DataManager::coins, completeLvlCoins);
     if (auto* save = dm->saveInstance()) save->SetCoinsData(DataManager::coins);
     Common::SetCoinsText();
     SaveCurrentGameState();

@@ -1,6 +1,9 @@
 // The coin store: DataManager's coin operations and the shared coin helpers.
 #include "game/rewards/Coins.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
@@ -13,25 +16,30 @@
 void DataManager::SpendCoins(int hint, std::any) {
     const auto& cost = LevelManager::GetCostValues();
     if (hint < 0 || hint >= static_cast<int>(cost.size())) return;
-    coins -= cost[static_cast<size_t>(hint)];
+    coins = Common::AddCoins(coins, -static_cast<long long>(cost[static_cast<size_t>(hint)]));
     if (saveInstance()) saveInstance()->SetCoinsData(coins);
     Common::SetCoinsText();
 }
 
 void DataManager::EarnCoins(int value, bool sound) {
-    coins += value;
+    coins = Common::AddCoins(coins, value);
     if (sound) BoardSound::Play("coins");
     if (saveInstance()) saveInstance()->SetCoinsData(coins);
     Common::SetCoinsText();
 }
 
 void DataManager::RewardCoins(int value, bool sound) {
-    coins += value;
+    coins = Common::AddCoins(coins, value);
     if (sound) BoardSound::Play("coins");
     if (saveInstance()) saveInstance()->SetCoinsData(coins);
 }
 
 namespace Common {
+
+int AddCoins(int balance, long long amount) {
+    const long long sum = static_cast<long long>(balance) + amount;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 void SetCoinsText() {
     if (UIManager::levelCompleted) return;

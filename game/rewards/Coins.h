@@ -5,6 +5,11 @@
 
 namespace Common {
 
+// `balance` + `amount` held at the limits of int instead of overflowing: a damaged save or content
+// file can carry amounts near them, and a wrapped sum would turn a fortune into a debt. `amount` is
+// wide so that minus any int price fits.
+int AddCoins(int balance, long long amount);
+
 // Shows the balance on the scene object tagged "coinText" and nudges it (animator state
 // "coinDrag"). Does nothing once the level is completed, so the win popup's count-up is not spoiled.
 void SetCoinsText();

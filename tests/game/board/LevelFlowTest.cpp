@@ -1,6 +1,8 @@
 // The answer check, level completion, saving and moving on, through a live board.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/ui/LayoutGroup.h"
@@ -106,6 +108,32 @@ TEST(LevelFlow, ALevelWithoutCoinsIsRecordedAsFailed) {
     ASSERT_EQ(rec->failedLevels.size(), 1u);
     EXPECT_EQ(rec->failedLevels[0], (FailedLevel{7, 0}));
     EXPECT_EQ(DataManager::coins, coins);
+}
+
+// A damaged or edited save can hold a balance or a bet near the limits of int; paying the level
+// holds the balance at the limit instead of wrapping it round to the other sign.
+TEST(LevelFlow, ABalanceOrABetNearTheLimitIsHeldThereWhenALevelPays) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int balance, bet, after;
+    } cases[] = {
+        {kMax - 5, 0, kMax},                // + the reward of 10
+        {0, 2'000'000'000, kMax},           // + twice the bet
+        {kMin + 5, -2'000'000'000, kMin},  // + twice a negative bet
+    };
+    for (const Case& c : cases) {
+        BoardScene s;
+        auto rec = std::make_shared<LevelInfo>("Animals", 1);
+        rec->levelBet = c.bet;
+        s.dm->saveInstance()->SetDirectoryState(rec);
+        s.play({category("Animals", {"cat", "dog"})});
+        DataManager::coins = c.balance;
+        solve(s);
+        s.h.step(2);
+        EXPECT_TRUE(UIManager::levelCompleted) << c.balance << " " << c.bet;
+        EXPECT_EQ(DataManager::coins, c.after) << c.balance << " " << c.bet;
+        EXPECT_EQ(s.dm->saveInstance()->GetCoins(), c.after) << c.balance << " " << c.bet;
+    }
 }
 
 TEST(LevelFlow, PauseAndResumeBothWriteTheSave) {
