@@ -171,7 +171,11 @@ void DirectoryPopup::SetDirectoryData(eng::SceneObject* go, const std::string& d
     } else {
         setText(go, "Text2", std::to_string(solved) + "/" + std::to_string(total));
         MoveBar(go, fraction);
-        if (!finished) {
+        if (total == 0) {
+            // Nothing to play: the board would show another category's level.
+            eng::log::error("The category \"" + dirName + "\" has no levels; its card does not open the board");
+            onTap(go, [] { MenuSound::Play("wrong"); });
+        } else if (!finished) {
             onTap(go, [dirName] {
                 if (DataManager* d = DataManager::Instance) d->currentDir = dirName;
                 Common::LoadScene(1);
@@ -266,7 +270,15 @@ void DirectoryPopup::SwitchCategories(const std::string& key) {
 bool DirectoryPopup::CheckIsCompleted() {
     DataManager* dm = DataManager::Instance;
     if (!dm || !openedDirs) return true;
+    auto playable = [dm](const std::string& name) {
+        for (const auto& c : dm->levelsData)
+            if (c.name == name) return !c.Levels.empty();
+        return false;
+    };
     for (const std::string& name : std::vector<std::string>(*openedDirs)) {
+        // A saved category the content no longer has, or one without levels, has nothing left to
+        // play: it must not hold the next categories back for ever.
+        if (!playable(name)) continue;
         CurrentTask task = dm->GetData(name);
         const int level = task.savedData ? task.savedData->currentLevel : 1;
         if (Fraction(level - 1, task.dirLength) < 1.f) return false;

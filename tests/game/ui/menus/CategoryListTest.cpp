@@ -73,6 +73,41 @@ TEST(CategoryList, LockingUnlocksTheNextCategoryWhenTheOpenOnesAreFinished) {
     }
 }
 
+// With locking on, every open category must be finished before the next one opens; one that cannot
+// be played (dropped from the content, or without levels) must not keep it locked for ever.
+TEST(CategoryList, ACategoryThatCannotBePlayedDoesNotHoldTheNextBack) {
+    struct Case {
+        const char* name;
+        int fruitLevels;          // levels of the second open category
+        const char* savedOnly;    // a category in the save but not in the content
+    };
+    for (const Case& c : {Case{"dropped from the content", 20, "Gone"}, Case{"without levels", 0, nullptr}}) {
+        StartMenu m;
+        plain(m);
+        m.dm->enableLevelLocking = true;
+        m.dm->unlockedAtStart = 2;
+        m.dm->unlockStep = 1;
+        m.content({m.category("Animals", 1), m.category("Fruit", 2, c.fruitLevels), m.category("Food", 3),
+                   m.category("Vehicles", 4)});
+        m.progress("Animals", 21);
+        if (c.fruitLevels > 0) m.progress("Fruit", 21);
+        if (c.savedOnly) m.progress(c.savedOnly, 3);
+        m.openList();
+        EXPECT_EQ(StartMenu::text(m.card("Snacks & Sweets"), "Text2"), "0/20") << c.name;
+        EXPECT_EQ(StartMenu::text(m.card("Vehicles"), "Text2"), "LOCKED") << c.name;
+        if (c.fruitLevels > 0) continue;
+
+        eng::SceneObject* empty = m.card("Fruit & Veg");
+        EXPECT_EQ(StartMenu::text(empty, "Text2"), "0/0");
+        EXPECT_TRUE(m.h.logged("\"Fruit\" has no levels"));
+        m.h.takeSounds();
+        ASSERT_TRUE(m.tapCard(empty));
+        m.h.step(1);
+        EXPECT_EQ(m.h.takeSounds(), std::vector<std::string>{"wrong"});
+        EXPECT_EQ(eng::scenes::activeIndex(), 0) << "no board for a category without levels";
+    }
+}
+
 TEST(CategoryList, CardsShowNothingSolvedAllSolvedAndLocked) {
     StartMenu m;
     plain(m);
