@@ -19,15 +19,18 @@ std::string currentLanguage() { return eng::Prefs::getString("language", "englis
 void LoadingManager::Initialize(const std::vector<LoadingStepType>& types, const std::string& language) {
     std::string why;
     if (!LoadingSettings::load(loadingSettings, &why)) {
-        eng::log::error("There is no LoadingSettings.asset in Resources folder (" + why + ")");
-        return;
+        // The game waits for the steps to finish and shows their failures: without the record they
+        // are still tracked, with the default texts, or the start-up would never end.
+        eng::log::error("There is no LoadingSettings.asset in Resources folder (" + why + "); the default loading texts are used");
+        loadingSettings = LoadingSettings{};
     }
 
     auto tree = Common::LoadTemplate("LoadingScreen");
     eng::SceneObject* root = Common::getRootTransform();
-    if (!tree || !root) {
-        eng::log::error(!tree ? "Loading screen template ~PREFABS/LoadingScreen is missing"
-                              : "No scene object tagged main_canvas for the loading screen");
+    screenMissing_ = !tree || !root;
+    if (screenMissing_) {
+        eng::log::error(!tree ? "Loading screen template ~PREFABS/LoadingScreen is missing; the start-up goes on without it"
+                              : "No scene object tagged main_canvas for the loading screen; the start-up goes on without it");
     } else {
         eng::SceneObject* screen = root->adopt(std::move(tree));
         loadingScreen.reset(screen);
@@ -40,7 +43,17 @@ void LoadingManager::Initialize(const std::vector<LoadingStepType>& types, const
 
     startingMessage = loadingSettings.getStartingMessage(language);
     loadingSteps.clear();
-    for (LoadingStepType t : types) loadingSteps.emplace_back(loadingSettings.getBeTypeAndLanguage(t, language));
+    for (LoadingStepType t : types) {
+        LocalizedLoadingStep step = loadingSettings.getBeTypeAndLanguage(t, language);
+        if (step.type != t || (step.loadingMessage.empty() && step.errorMessage.empty())) {
+            // A step is found by its type when it changes state; one listed under another type would
+            // never complete or fail, and the start-up would wait for ever.
+            eng::log::warning("LoadingSettings has no texts for the loading step " + std::to_string(static_cast<int>(t)) +
+                              " in \"" + language + "\"; the default texts are used");
+            step = LocalizedLoadingStep::defaultFor(t);
+        }
+        loadingSteps.emplace_back(step);
+    }
 }
 
 void LoadingManager::changeLoadingStepState(LoadingStepType type, LoadingState state) {
@@ -58,7 +71,8 @@ void LoadingManager::addBarCopy(float fraction) {
 
 void LoadingManager::update() {
     if (isError) return;
-    if (!loadingSteps.empty() && loadingScreen) {
+    // The steps are followed while the screen is up, and also when it could not be made at all.
+    if (!loadingSteps.empty() && (loadingScreen || screenMissing_)) {
         const LoadingStep* running = nullptr;
         for (const auto& s : loadingSteps)
             if (s.state == LoadingState::loading) {
@@ -74,7 +88,7 @@ void LoadingManager::update() {
         float fraction = static_cast<float>(complete) / static_cast<float>(loadingSteps.size());
         if (fraction == 1.f) {
             isLoaded = true;
-            if (!removalScheduled_) {
+            if (!removalScheduled_ && loadingScreen) {
                 eng::World::get().destroy(loadingScreen.get(), kRemoveDelay);
                 removalScheduled_ = true;
             }

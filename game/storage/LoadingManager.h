@@ -36,8 +36,10 @@ public:
     static constexpr float kRemoveDelay = 0.9f;
 
     // Builds the screen for `types` (in that order) with the texts of `language`. When the settings
-    // record is missing from the packed resources this logs "There is no LoadingSettings.asset in
-    // Resources folder" and stops: no screen, no steps.
+    // record is missing from the packed resources (or malformed) this logs "There is no
+    // LoadingSettings.asset in Resources folder" and goes on with the default texts; a step the
+    // record has no texts for gets the default ones. Without the screen template (or a main canvas)
+    // the steps are still followed: the start-up finishes, and a failure still shows the error popup.
     void Initialize(const std::vector<LoadingStepType>& types, const std::string& language);
     // Sets the state of every step of that type (none when the list has no such step).
     void changeLoadingStepState(LoadingStepType type, LoadingState state);
@@ -54,4 +56,5 @@ protected:
 private:
     void addBarCopy(float fraction);
     bool removalScheduled_ = false;
+    bool screenMissing_ = false;  // the screen could not be made
 };

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/core/Platform.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
@@ -239,13 +242,53 @@ TEST_F(Startup, ConsentPreferenceOverridesTheSettingsRecordAndTheAdsServiceGetsT
     EXPECT_EQ(scripted->initializedWith(), "test-game-7");
 }
 
-TEST_F(Startup, MissingLoadingSettingsStopsTheLoadingScreen) {
-    assets.removeResource("LoadingSettings.json");
-    auto h = start();
-    h->step(30);
-    EXPECT_TRUE(h->logged("There is no LoadingSettings.asset in Resources folder"));
-    EXPECT_EQ(h->find("Canvas/LoadingScreen"), nullptr);
-    EXPECT_FALSE(DataManager::Instance->isDataReady());
+// The menus wait for the start-up to finish: a damaged loading settings record or screen template
+// must neither stop it for ever nor hide a failure.
+TEST_F(Startup, ABrokenLoadingRecordOrScreenStillEndsTheStartUpAndShowsFailures) {
+    struct Case {
+        const char* name;
+        std::function<void(StartupAssets&)> damage;
+        const char* logged;
+        bool screen;  // the loading screen is shown
+    };
+    const std::string bundled = test::bundledAssets() + "/Resources/";
+    auto settingsWithout = [bundled](LoadingStepType type) {
+        auto j = nlohmann::json::parse(eng::files::readText(bundled + "LoadingSettings.json").value());
+        for (auto& entry : j["localizedLoadingMessages"]) {
+            auto& steps = entry["localizedLoadingSteps"];
+            steps.erase(std::remove_if(steps.begin(), steps.end(), [&](auto& s) { return s["type"] == static_cast<int>(type); }),
+                        steps.end());
+        }
+        return j.dump();
+    };
+    const Case cases[] = {
+        {"no settings record", [](StartupAssets& a) { a.removeResource("LoadingSettings.json"); },
+         "There is no LoadingSettings.asset in Resources folder (no LoadingSettings.json)", true},
+        {"malformed settings record", [](StartupAssets& a) { a.write("Resources/LoadingSettings.json", R"({"localizedLoadingMessages": 5})"); },
+         "LoadingSettings.json.localizedLoadingMessages: expected a list", true},
+        {"a step without texts",
+         [&](StartupAssets& a) { a.write("Resources/LoadingSettings.json", settingsWithout(LoadingStepType::game_data)); },
+         "no texts for the loading step 3", true},
+        {"no screen template", [](StartupAssets& a) { a.removeResource("~PREFABS/LoadingScreen.json"); },
+         "Loading screen template ~PREFABS/LoadingScreen is missing", false},
+        {"malformed screen template", [](StartupAssets& a) { a.write("Resources/~PREFABS/LoadingScreen.json", R"({"children": 3})"); },
+         "~PREFABS/LoadingScreen.json: children: expected a list", false},
+    };
+    for (const Case& c : cases) {
+        for (bool contentReadable : {true, false}) {
+            StartupAssets a;
+            c.damage(a);
+            if (!contentReadable) a.writeContent("english", "{ not json");
+            test::Harness h({.assets = a.path()});
+            h.loadScene(0);
+            EXPECT_EQ(h.find("Canvas/LoadingScreen") != nullptr, c.screen) << c.name;
+            EXPECT_TRUE(stepUntil(h, contentReadable ? ready : failed)) << c.name;
+            EXPECT_TRUE(h.logged(c.logged)) << c.name;
+            if (contentReadable) continue;
+            h.step(2);
+            EXPECT_EQ(popupMessage(h), "Loading Game Data Failed!") << c.name;
+        }
+    }
 }
 
 // Every setting is authored under its own name; what a scene leaves out keeps its default.
