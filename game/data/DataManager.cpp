@@ -1,5 +1,6 @@
 #include "game/data/DataManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -203,6 +204,15 @@ void DataManager::Initialize() {
 
     // 2. Languages. The storage reads "language" when it is created, so this comes first.
     if (Languages.empty()) eng::log::error("DataManager.Languages is empty: at least one language is needed; english is used");
+    if (eng::Prefs::getInt("lang_chosen", 0) != 0 && !Languages.empty()) {
+        // A language this game does not offer (dropped by an update, or a damaged preferences file)
+        // names no content file: every start-up would fail. It is chosen again as at first start.
+        const std::string stored = eng::Prefs::getString("language", "english");
+        if (std::find(Languages.begin(), Languages.end(), stored) == Languages.end()) {
+            eng::log::error("The stored language \"" + stored + "\" is not one this game offers; it is chosen again");
+            eng::Prefs::setInt("lang_chosen", 0);
+        }
+    }
     if (eng::Prefs::getInt("lang_chosen", 0) == 0) {
         eng::Prefs::setString("language", Languages.empty() ? std::string("english") : Languages.front());
         if (Languages.size() == 1) eng::Prefs::setInt("lang_chosen", 1);

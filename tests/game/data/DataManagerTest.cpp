@@ -130,6 +130,27 @@ TEST_F(Startup, AChosenLanguageIsKeptAndItsLoadingTextsShown) {
     EXPECT_EQ(languagePopups, 0);
 }
 
+TEST_F(Startup, AStoredLanguageTheGameDoesNotOfferIsChosenAgain) {
+    struct Case {
+        std::vector<std::string> languages;
+        int choosers;  // the language chooser opens for several languages
+    };
+    for (const Case& c : {Case{{"english", "german"}, 1}, Case{{"english"}, 0}}) {
+        for (const char* stored : {"klingon", "../../etc/passwd", ""}) {
+            languagePopups = 0;
+            assets.writeScene({{"Languages", c.languages}});
+            test::Harness h({.assets = assets.path()});
+            eng::Prefs::setString("language", stored);
+            eng::Prefs::setInt("lang_chosen", 1);
+            h.loadScene(0);
+            EXPECT_TRUE(stepUntil(h, ready)) << stored;
+            EXPECT_TRUE(h.logged(std::string("The stored language \"") + stored + "\" is not one this game offers")) << stored;
+            EXPECT_EQ(eng::Prefs::getString("language"), "english") << stored;
+            EXPECT_EQ(languagePopups, c.choosers) << stored;
+        }
+    }
+}
+
 TEST_F(Startup, MissingContentFileShowsTheFirstFailedStepWithRetryAndClose) {
     assets.removeContent("english");
     auto h = start();
