@@ -1,6 +1,10 @@
 #include "engine/resources/Template.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -27,9 +31,39 @@ struct PendingRef {
 
 [[noreturn]] void failAt(const std::string& where, const std::string& what) { throw TemplateError(where + ": " + what); }
 
+// A number as a float field: false for a value no float can hold (it would turn into infinity and
+// then into nonsense wherever it meets integer pixels).
+bool readFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!(std::abs(d) <= std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+// A number as an int field (a fraction is dropped); false for a value no int can hold.
+bool readInt(const json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+        out = static_cast<int>(j.get<std::uint64_t>());
+        return true;
+    }
+    if (j.is_number_integer()) {
+        if (!std::in_range<int>(j.get<std::int64_t>())) return false;
+        out = static_cast<int>(j.get<std::int64_t>());
+        return true;
+    }
+    if (!j.is_number_float()) return false;
+    const double d = std::trunc(j.get<double>());
+    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())) return false;
+    out = static_cast<int>(d);
+    return true;
+}
+
 bool readVec2(const json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
+    Vec2 v;
+    if (!j.is_array() || j.size() != 2 || !readFloat(j[0], v.x) || !readFloat(j[1], v.y)) return false;
+    out = v;
     return true;
 }
 
@@ -56,10 +90,8 @@ bool parseColor(const json& j, Color& out) {
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return false;
-            v[i] = j[i].get<float>();
-        }
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!readFloat(j[i], v[i])) return false;
         out = {v[0], v[1], v[2], v[3]};
         return true;
     }
@@ -90,17 +122,12 @@ public:
         }
     }
     void field(const char* n, int& v) override {
-        if (auto* j = get(n)) {
-            if (j->is_number_integer()) v = j->get<int>();
-            else if (j->is_number()) v = static_cast<int>(j->get<double>());
-            else bad(n, "a number", *j);
-        }
+        if (auto* j = get(n))
+            if (!readInt(*j, v)) bad(n, j->is_number() ? "a whole number that fits an int" : "a number", *j);
     }
     void field(const char* n, float& v) override {
-        if (auto* j = get(n)) {
-            if (!j->is_number()) bad(n, "a number", *j);
-            v = j->get<float>();
-        }
+        if (auto* j = get(n))
+            if (!readFloat(*j, v)) bad(n, j->is_number() ? "a number that fits a float" : "a number", *j);
     }
     void field(const char* n, std::string& v) override {
         if (auto* j = get(n)) {
@@ -123,12 +150,10 @@ public:
         if (auto* j = get(n)) ref(*j, v, at(n));
     }
     void field(const char* n, std::vector<int>& v) override { list(n, v, [&](const json& j, int& out, const std::string& w) {
-        if (!j.is_number()) failAt(w, "expected a number");
-        out = j.is_number_integer() ? j.get<int>() : static_cast<int>(j.get<double>());
+        if (!readInt(j, out)) failAt(w, j.is_number() ? "expected a whole number that fits an int" : "expected a number");
     }); }
     void field(const char* n, std::vector<float>& v) override { list(n, v, [&](const json& j, float& out, const std::string& w) {
-        if (!j.is_number()) failAt(w, "expected a number");
-        out = j.get<float>();
+        if (!readFloat(j, out)) failAt(w, j.is_number() ? "expected a number that fits a float" : "expected a number");
     }); }
     void field(const char* n, std::vector<std::string>& v) override { list(n, v, [&](const json& j, std::string& out, const std::string& w) {
         if (!j.is_string()) failAt(w, "expected a string");
@@ -298,8 +323,7 @@ void readRect(const json& j, RectTransform& r, const std::string& where) {
         if (j.find("size") == j.end()) r.sizeDelta = {0, 0};
     }
     if (auto it = j.find("rotation"); it != j.end()) {
-        if (!it->is_number()) failAt(where + ".rotation", "expected a number");
-        r.rotation = it->get<float>();
+        if (!readFloat(*it, r.rotation)) failAt(where + ".rotation", "expected a number that fits a float");
     }
 }
 
@@ -316,8 +340,7 @@ std::unique_ptr<SceneObject> buildNode(const json& node, const std::string& wher
     str("name", obj->name);
     str("tag", obj->tag);
     if (auto it = node.find("layer"); it != node.end()) {
-        if (!it->is_number_integer()) failAt(where + ".layer", "expected a whole number");
-        obj->layer = it->get<int>();
+        if (!it->is_number_integer() || !readInt(*it, obj->layer)) failAt(where + ".layer", "expected a whole number that fits an int");
     }
     if (auto it = node.find("active"); it != node.end()) {
         if (!it->is_boolean()) failAt(where + ".active", "expected true or false");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -166,12 +167,54 @@ TEST_F(SceneGraph, ListsOfReferencesResolveInTemplatesAndCopies) {
     check(instantiate(*original, nullptr));
 }
 
+// A scene that cannot be built must not leave an empty world behind: the start scene follows, and
+// without one the application quits with an error code.
+TEST_F(SceneGraph, ASceneThatCannotBeBuiltFallsBackToTheStartSceneOrQuits) {
+    log::setQuiet(true);
+    log::setCapture(true);
+    std::vector<int> asked;
+    bool startSceneBuilds = true;
+    scenes::setBuilder([&](int index) {
+        asked.push_back(index);
+        if (index != scenes::kStartScene || !startSceneBuilds) return false;
+        World::get().create("Start");
+        return true;
+    });
+    Platform::resetQuit();
+    scenes::load(1);
+    World::get().runDeferred();
+    EXPECT_TRUE(log::captured("Scene 1 could not be built; the start scene is loaded instead"));
+    frame();
+    EXPECT_EQ(asked, (std::vector<int>{1, scenes::kStartScene}));
+    EXPECT_NE(World::get().findPath("Start"), nullptr);
+    EXPECT_FALSE(Platform::quitRequested());
+
+    startSceneBuilds = false;
+    scenes::load(scenes::kStartScene);
+    World::get().runDeferred();
+    EXPECT_TRUE(Platform::quitRequested());
+    EXPECT_EQ(Platform::exitCode(), 1);
+    EXPECT_TRUE(log::captured("The start scene (scene 0) could not be built"));
+    Platform::resetQuit();
+    scenes::setBuilder({});
+    log::setCapture(false);
+    log::setQuiet(false);
+}
+
 TEST_F(SceneGraph, MalformedTemplateNamesTheField) {
     const char* cases[][2] = {
         {R"({"components":[{"type":"Nope"}]})", "components[0].type"},
         {R"({"children":[{"rect":{"pos":[1]}}]})", "children[0].rect.pos"},
         {R"({"components":[{"type":"Probe","label":3}]})", "components[0].label"},
         {R"({"name":5})", "name"},
+        // Numbers no field can hold are refused, not converted out of range.
+        {R"({"layer":1e10})", "layer"},
+        {R"({"rect":{"size":[1e39, 10]}})", "rect.size"},
+        {R"({"rect":{"rotation":-1e300}})", "rect.rotation"},
+        {R"({"components":[{"type":"Text","fontSize":1e30}]})", "components[0].fontSize"},
+        {R"({"components":[{"type":"Text","fontSize":4294967296}]})", "components[0].fontSize"},
+        {R"({"components":[{"type":"Text","lineSpacing":1e300}]})", "components[0].lineSpacing"},
+        {R"({"components":[{"type":"Image","color":[1, 1e40, 1, 1]}]})", "components[0].color"},
     };
     for (auto& c : cases) {
         try {
