@@ -37,7 +37,8 @@ int runAutomation(Application& app) {
     host.sounds = soundsProvider();
     Automation driver(host);
     std::string line;
-    while (!driver.finished() && std::getline(std::cin, line)) {
+    // A start scene that cannot be built has asked to quit already: no command is read then.
+    while (!driver.finished() && !Platform::quitRequested() && std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         std::string answer = driver.handle(line);

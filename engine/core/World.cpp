@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
 
@@ -179,7 +180,17 @@ void performLoad(int index) {
         log::error("No scene builder installed; scene " + std::to_string(index) + " is empty");
         return;
     }
-    if (!gBuilder(index)) log::error("Scene " + std::to_string(index) + " could not be built");
+    if (gBuilder(index)) return;
+    // The old scene is gone already; an empty world would leave the player in front of a blank
+    // screen with nothing to tap. Any other scene falls back to the start scene; without that one
+    // there is nothing to show at all.
+    if (index != kStartScene) {
+        log::error("Scene " + std::to_string(index) + " could not be built; the start scene is loaded instead");
+        gRequests.push_back({kStartScene, false, Time::frameCount, nullptr, {}});
+    } else {
+        log::error("The start scene (scene " + std::to_string(kStartScene) + ") could not be built: nothing to show, quitting");
+        Platform::requestQuit(1);
+    }
 }
 }  // namespace
 

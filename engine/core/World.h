@@ -94,7 +94,12 @@ struct AsyncLoad {
 };
 using Builder = std::function<bool(int index)>;
 void setBuilder(Builder builder);
+// The scene the application opens with.
+inline constexpr int kStartScene = 0;
 // Replaces every scene root not marked `surviveSceneLoad` by scene `index`, at the end of this frame.
+// When the builder cannot build it (missing or malformed file), the error is logged and the start
+// scene is loaded instead at the end of the next frame; when the start scene itself cannot be built,
+// the application is asked to quit with exit code 1.
 void load(int index);
 // The same, completing on a later frame; `onDone` runs after the new scene's objects are created.
 std::shared_ptr<AsyncLoad> loadAsync(int index, std::function<void()> onDone = {});
