@@ -1,5 +1,6 @@
 #include "engine/resources/Resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,6 +29,42 @@ std::optional<std::string> readWhole(const std::string& file) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// Templates, scenes and settings are walked (built, copied, compared, dumped into messages) by
+// recursive code; a document nested deeper than this is refused before any of it runs, so a
+// damaged or hostile file cannot exhaust the stack. Real files nest a handful of levels.
+constexpr size_t kMaxNesting = 128;
+
+// How deeply `root` nests (a scalar is 1), walked without recursion and stopping past `limit`.
+size_t nesting(const nlohmann::json& root, size_t limit) {
+    size_t deepest = 0;
+    std::vector<std::pair<const nlohmann::json*, size_t>> todo{{&root, 1}};
+    while (!todo.empty()) {
+        auto [j, depth] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, depth);
+        if (deepest > limit) break;
+        if (j->is_structured())
+            for (const auto& child : *j) todo.emplace_back(&child, depth + 1);
+    }
+    return deepest;
+}
+
+// Parses a packed file's text; nothing (and `error` says why) when it is not valid JSON or nests
+// deeper than kMaxNesting.
+std::optional<nlohmann::json> parseBounded(const std::string& text, std::string& error) {
+    try {
+        nlohmann::json j = nlohmann::json::parse(text);
+        if (nesting(j, kMaxNesting) > kMaxNesting) {
+            error = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
+            return std::nullopt;
+        }
+        return j;
+    } catch (const nlohmann::json::parse_error& e) {
+        error = std::string("not valid JSON (") + e.what() + ")";
+        return std::nullopt;
+    }
 }
 
 SpriteBorder borderFor(std::string_view path) {
@@ -90,11 +127,11 @@ std::shared_ptr<const nlohmann::json> json(std::string_view path) {
     if (auto it = gJson.find(path); it != gJson.end()) return it->second;
     std::shared_ptr<const nlohmann::json> parsed;
     if (auto t = text(path)) {
-        try {
-            parsed = std::make_shared<const nlohmann::json>(nlohmann::json::parse(*t));
-        } catch (const nlohmann::json::parse_error& e) {
-            log::error(std::string(path) + ".json: not valid JSON (" + e.what() + ")");
-        }
+        std::string error;
+        if (auto j = parseBounded(*t, error))
+            parsed = std::make_shared<const nlohmann::json>(std::move(*j));
+        else
+            log::error(std::string(path) + ".json: " + error);
     }
     gJson.emplace(std::string(path), parsed);
     return parsed;
@@ -104,7 +141,11 @@ std::unique_ptr<SceneObject> loadTree(std::string_view path, std::string* error)
     auto j = json(path);
     if (!j) {
         if (error) error->clear();
-        if (text(path) && error) *error = std::string(path) + ".json: not valid JSON";
+        if (auto t = text(path); t && error) {
+            std::string why;
+            parseBounded(*t, why);
+            *error = std::string(path) + ".json: " + why;
+        }
         return nullptr;
     }
     try {
@@ -148,13 +189,13 @@ bool buildScene(int index) {
         log::error("Scene file missing: " + file);
         return false;
     }
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(*t);
-    } catch (const nlohmann::json::parse_error& e) {
-        log::error(file + ": not valid JSON (" + e.what() + ")");
+    std::string error;
+    std::optional<nlohmann::json> parsed = parseBounded(*t, error);
+    if (!parsed) {
+        log::error(file + ": " + error);
         return false;
     }
+    const nlohmann::json& j = *parsed;
     auto objects = j.find("objects");
     if (objects == j.end() || !objects->is_array()) {
         log::error(file + ": expected {\"objects\": [...]}");
