@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
 #include "engine/services/Ads.h"
@@ -30,6 +31,10 @@ public:
 
     void begin(const std::string& placement, float seconds, bool skippable) override {
         end();
+        // A game's own screen for the video, when it ships one; else a plain one made here.
+        if (auto tree = resources::loadTree("~PREFABS/AdOverlay")) {
+            if (fromTemplate(std::move(tree), seconds, skippable)) return;
+        }
         SceneObject* root = World::get().create("AdOverlay");
         root->surviveSceneLoad = true;
         root->addComponent<Canvas>()->sortingOrder = 10000;
@@ -75,6 +80,32 @@ public:
     }
 
 private:
+    // The template names its countdown label "Screen/Timer/Countdown" (or "Screen/Countdown") and its
+    // skip button "Screen/Skip".
+    bool fromTemplate(std::unique_ptr<SceneObject> tree, float seconds, bool skippable) {
+        tree->name = "AdOverlay";
+        tree->surviveSceneLoad = true;
+        SceneObject* countdown = tree->find("Screen/Timer/Countdown");
+        if (!countdown) countdown = tree->find("Screen/Countdown");
+        Text* text = countdown ? countdown->getComponent<Text>() : nullptr;
+        if (!text) {
+            log::warning("~PREFABS/AdOverlay has no Screen/Timer/Countdown label; using the plain video screen");
+            return false;
+        }
+        text->text = label(seconds);
+        if (SceneObject* p = tree->find("Screen/Placement")) p->setActiveSilently(false);
+        if (SceneObject* skip = tree->find("Screen/Skip")) {
+            skip->setActiveSilently(skippable);
+            if (auto* b = skip->getComponent<Button>()) {
+                LocalAdsProvider* prov = provider_;
+                b->onClick.subscribe([prov] { prov->skip(); });
+            }
+        }
+        countdown_.reset(text);
+        root_.reset(World::get().root().adopt(std::move(tree)));
+        return true;
+    }
+
     static std::string label(float seconds) { return std::to_string(int(std::ceil(std::max(0.f, seconds)))); }
     LocalAdsProvider* provider_;
     Ref<SceneObject> root_;

@@ -1,6 +1,9 @@
 // The local ads stand-in on screen: a countdown over everything, Skip for skippable placements.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "engine/app/Application.h"
 #include "engine/services/Ads.h"
 #include "tests/support/Harness.h"
 
@@ -21,7 +24,11 @@ TEST(AdOverlay, SkippableVideoShowsACountdownAndSkips) {
     h.step(3);
     ASSERT_TRUE(eng::Advertisement::IsReady("video"));
     eng::Advertisement::Show("video");
-    ASSERT_TRUE(h.waitFor("AdOverlay/Screen/Countdown", 1));
+    ASSERT_TRUE(h.waitFor("AdOverlay/Screen/Timer/Countdown", 1));
+    if (const char* dir = std::getenv("LEXIPIC_SHOTS")) {  // for looking at the screen by eye
+        std::string err;
+        eng::Application::get().saveScreenshot(std::string(dir) + "/ad_overlay.png", err);
+    }
     // The overlay covers the game: the demo's button cannot be reached.
     EXPECT_FALSE(h.tap("Canvas/Panel/Button"));
     EXPECT_TRUE(h.tap("AdOverlay/Screen/Skip"));
@@ -40,8 +47,8 @@ TEST(AdOverlay, RewardedVideoRunsToTheEnd) {
     eng::Advertisement::AddListener(&rec);
     h.step(3);
     eng::Advertisement::Show("rewardedVideo");
-    ASSERT_TRUE(h.waitFor("AdOverlay/Screen/Countdown", 1));
-    EXPECT_EQ(h.find("AdOverlay/Screen/Skip"), nullptr);
+    ASSERT_TRUE(h.waitFor("AdOverlay/Screen/Timer/Countdown", 1));
+    EXPECT_EQ(h.find("AdOverlay/Screen/Skip", true), nullptr);  // not skippable: no active Skip
     h.wait(5.5);
     ASSERT_EQ(rec.finished.size(), 1u);
     EXPECT_EQ(rec.finished[0].second, eng::ShowResult::Finished);
