@@ -300,8 +300,10 @@ eng::Task UIManager::SpawnLetters(LetterList letters, std::shared_ptr<LevelInfo>
     }
     co_await eng::WaitSeconds(0.4);
     if (data) {
+        // A reveal that finds nothing leaves nothing to find for the next one either: a count beyond
+        // the answer (a damaged save) ends here instead of spinning through it.
         for (int i = 0; i < data->lettersOppened; ++i)
-            Common::RevealLetter(letterFieldsList, letterList, LevelManager::rightAnswerList);
+            if (!Common::RevealLetter(letterFieldsList, letterList, LevelManager::rightAnswerList)) break;
         if (data->isLettersRemoved)
             Common::RemoveWrongLetters(letterFieldsList, letterList, LevelManager::rightAnswerList);
     }
