@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/render/RendererParts.h"
@@ -18,6 +19,7 @@ namespace renderdetail {
 bool convertRows(const uint8_t* src, size_t srcStride, int w, int h, uint8_t* dst, int dstPitch, Rgba8 tint) {
     uint32_t alphaAnd = 0xFF;
     const bool plain = tint == kWhite;
+    const std::optional<TintTable> table = plain ? std::nullopt : std::optional<TintTable>(std::in_place, tint);
     for (int row = 0; row < h; ++row) {
         const uint8_t* s = src + static_cast<size_t>(h - 1 - row) * srcStride;
         auto* d = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(row) * dstPitch);
@@ -27,12 +29,7 @@ bool convertRows(const uint8_t* src, size_t srcStride, int w, int h, uint8_t* ds
                 d[x] = (uint32_t{s[3]} << 24) | (uint32_t{s[0]} << 16) | (uint32_t{s[1]} << 8) | s[2];
             }
         } else {
-            for (int x = 0; x < w; ++x, s += 4) {
-                uint32_t r = (s[0] * tint.r + 127) / 255, g = (s[1] * tint.g + 127) / 255;
-                uint32_t b = (s[2] * tint.b + 127) / 255, a = (s[3] * tint.a + 127) / 255;
-                alphaAnd &= a;
-                d[x] = (a << 24) | (r << 16) | (g << 8) | b;
-            }
+            alphaAnd &= convertRow(s, w, d, *table);
         }
     }
     return alphaAnd == 0xFF;
@@ -42,11 +39,14 @@ bool convertRows(const uint8_t* src, size_t srcStride, int w, int h, uint8_t* ds
 
 Renderer::Renderer()
     : baked_(std::make_unique<std::unordered_map<BakeKey, Baked, BakeKeyHash>>()),
-      candidates_(std::make_unique<std::unordered_map<BakeKey, Candidate, BakeKeyHash>>()) {}
+      candidates_(std::make_unique<std::unordered_map<BakeKey, Candidate, BakeKeyHash>>()),
+      composer_(std::make_unique<ComposeCache>()),
+      scratch_(std::make_unique<Scratch>()) {}
 
 Renderer::~Renderer() {
     uploads_.clear();
     baked_->clear();
+    scratch_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -264,9 +264,17 @@ void Renderer::drawPrepared(const Draw& d) {
     if (software_ && bakingAllowed_ && (scaled || d.sliced || !(d.tint == kWhite))) {
         PixelSize out = outputSize();
         const size_t bytes = static_cast<size_t>(d.dst.w) * d.dst.h * 4;
-        if (d.dst.w <= 2 * out.width && d.dst.h <= 2 * out.height && bytes <= kBakeBudgetBytes / 4 &&
-            drawBaked(d))
-            return;
+        if (d.dst.w <= 2 * out.width && d.dst.h <= 2 * out.height && bytes <= kBakeBudgetBytes / 4) {
+            if (drawBaked(d)) return;
+            // Not baked (yet): composed for this frame, unless it is the plain stretch of an opaque
+            // picture, which SDL does faster than a resample.
+            bool plainStretch = false;
+            if (!d.sliced && d.tint == kWhite) {
+                Upload* u = upload(*d.texture);
+                plainStretch = u && u->opaque;
+            }
+            if (!plainStretch && drawComposed(d)) return;
+        }
     }
     drawDirect(d);
 }
@@ -324,6 +332,7 @@ void Renderer::endFrame() {
     stats_.gpuTextures = static_cast<int>(uploads_.size());
     stats_.bakedEntries = static_cast<int>(baked_->size());
     stats_.bakedBytes = bakedBytes_;
+    stats_.resampledBytes = composer_->resampledBytes();
     lastStats_ = stats_;
     ++frame_;
 }
@@ -334,6 +343,9 @@ void Renderer::releaseCaches() {
     baked_->clear();
     candidates_->clear();
     bakedBytes_ = 0;
+    composer_->clear();
+    scratch_ = std::make_unique<Scratch>();
+    composeBuffer_ = {};
 }
 
 std::shared_ptr<Texture> Renderer::capture() {

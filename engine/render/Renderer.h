@@ -10,18 +10,27 @@
 //
 // A frame: beginFrame(clear) → draw calls in back-to-front order → [capture()] → endFrame().
 //
-// Caching (why drawing stays cheap in the software renderer, where colour/alpha modulation costs 5-6x
-// a plain blit and scaled blits go through SDL's slow generic blitter):
+// Caching (why drawing stays cheap in the software renderer, where SDL's scaled, sliced and
+// colour/alpha-modulated blits go through its slow generic blitter: 10-12 ns a pixel, against ~2.5
+// for a plain blended 1:1 blit, and alpha modulation of a 1:1 blit is no cheaper):
 //  - each Texture gets one GPU texture, keyed by Texture::id() and re-uploaded (only the changed
 //    region when known) when Texture::version() changes;
 //  - in the software renderer, a draw that scales, tints or nine-slices a texture and repeats
 //    unchanged for 3 frames in a row (or 4 times within one frame, like a row of equal tiles) is
 //    baked: the scaled, tinted, sliced result is kept as its own GPU texture and drawn 1:1 from then
 //    on. When the texture changes in a small block only (a scratch stroke), just that part of the
-//    result is rebuilt. Draws that change every frame (fades, tweens, pictures changing all over)
-//    are never baked and use SDL's modulation. Baking a new screen is spread over frames
-//    (kBakePixelsPerFrame). Baked entries are bounded (kBakeBudgetBytes, least recently used go
-//    first) and dropped after kKeepFrames unused frames;
+//    result is rebuilt. Baking a new screen is spread over frames (kBakePixelsPerFrame). Baked
+//    entries are bounded (kBakeBudgetBytes, least recently used go first) and dropped after
+//    kKeepFrames unused frames;
+//  - a draw of that kind that is not baked (yet) - a fade, a tween of its size, a moving object whose
+//    rounded size flickers - is composed for the frame: its visible part only, written into one
+//    reused scratch texture with the same arithmetic as a bake (so a fading tile shows, at each alpha,
+//    exactly what that tile held at that alpha shows) and drawn 1:1. What is costly in that is kept
+//    apart from what changes: the resampled pixels of each piece are kept by size (the tint, alpha
+//    included, is applied while composing), and pieces that are one colour, or one row or column
+//    repeated, are filled instead of resampled. Transparent pieces (the middle of a frame) are left
+//    out of composing and of drawing, baked or not. The exception is the plain stretch of an opaque
+//    picture without tint or slicing, which SDL does fast: it stays SDL's until baked;
 //  - fully opaque pictures drawn without alpha are copied, not blended;
 //  - entries of textures that died are released at the next sweep (every 30 frames).
 // With an accelerated renderer none of that baking happens: the GPU scales and modulates for free.
@@ -34,6 +43,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/Font.h"
@@ -42,12 +52,17 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextRenderer.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 
 namespace eng {
+
+namespace renderdetail {
+class ComposeCache;
+}
 
 struct PixelSize {
     int width = 0, height = 0;
@@ -113,15 +128,18 @@ public:
         int draws = 0;          // sprite, texture and text draws that reached SDL
         int bakedDraws = 0;     // drawn 1:1 from a baked entry
         int modulatedDraws = 0; // drawn with SDL colour/alpha modulation
+        int composedDraws = 0;  // composed for this frame and drawn 1:1 (not baked, not modulated by SDL)
         int bakes = 0;          // baked entries made
         int refreshes = 0;      // baked entries updated in place after a small change of their texture
         int uploads = 0;        // textures (re)uploaded
         int gpuTextures = 0;    // live GPU textures of Texture objects
         int bakedEntries = 0;
         size_t bakedBytes = 0;
+        size_t resampledBytes = 0;  // resampled pieces kept for composing
     };
     const Stats& stats() const { return lastStats_; }
-    // Baking is on by default in the software renderer; off compares the plain path.
+    // Baking and composing are on by default in the software renderer; off draws everything through
+    // SDL's own scaling and modulation (the plain path, for comparison).
     void setBaking(bool on) { bakingAllowed_ = on; }
     // Drops every cached GPU texture (they are rebuilt on use).
     void releaseCaches();
@@ -140,6 +158,8 @@ private:
     struct Baked;
     struct Candidate;
     struct Draw;
+    struct Scratch;
+    struct Composed;
 
     Renderer();
     bool init(std::string* error);
@@ -147,6 +167,14 @@ private:
     void drawPrepared(const Draw& draw);
     bool drawBaked(const Draw& draw);
     bool refreshBaked(const Draw& draw, Baked& baked);
+    bool drawComposed(const Draw& draw);
+    // Writes the `win` part (result pixels, top-left origin) of the draw's scaled, sliced, tinted
+    // result as ARGB8888 rows at `out`, `pitch` bytes apart. The largest transparent piece of a sliced
+    // draw may be left unwritten (Composed::hole says which). With `keepPieces`, resampled pieces are
+    // kept for the next frames (a draw composed frame after frame); a bake only uses those already kept.
+    Composed compose(const Draw& draw, const SDL_Rect& win, uint8_t* out, int pitch, bool keepPieces);
+    // `src` of `tex` drawn 1:1 at `dst`, without the `hole` (relative to `src`).
+    void blitAround(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& hole);
     void drawDirect(const Draw& draw);
     void flushClear(bool coveredOpaque);
     bool visible(const Rect& dst) const;
@@ -168,6 +196,9 @@ private:
     std::unique_ptr<std::unordered_map<BakeKey, Candidate, BakeKeyHash>> candidates_;
     size_t bakedBytes_ = 0;
     size_t bakedPixelsThisFrame_ = 0;
+    std::unique_ptr<renderdetail::ComposeCache> composer_;
+    std::unique_ptr<Scratch> scratch_;
+    std::vector<uint8_t> composeBuffer_;
     TextRenderer text_;
 };
 

@@ -65,38 +65,20 @@ bool Renderer::drawBaked(const Draw& d) {
         if (bakedPixelsThisFrame_ > 0 && bakedPixelsThisFrame_ + area > kBakePixelsPerFrame) return false;
         candidates_->erase(key);
 
-        // Build the result: scaled (and sliced) into an RGBA buffer, y-up like a texture.
+        // The result: scaled, sliced and tinted the way a composed draw is, kept as its own texture.
         const int dw = d.dst.w, dh = d.dst.h;
-        std::vector<uint8_t> buffer(static_cast<size_t>(dw) * dh * 4);
-        const size_t dstStride = static_cast<size_t>(dw) * 4;
-        const uint8_t* base = d.texture->data();
-        const size_t stride = static_cast<size_t>(d.texture->width()) * 4;
-        auto resampleInto = [&](const PixelRect& s, const SDL_Rect& q) {
-            // `q` in the result's screen terms (y down); the buffer is y-up.
-            SDL_Rect inside{0, 0, dw, dh}, r;
-            if (s.empty() || !SDL_IntersectRect(&q, &inside, &r) || r.w != q.w || r.h != q.h) return;
-            uint8_t* at = &buffer[static_cast<size_t>(dh - (q.y + q.h)) * dstStride + static_cast<size_t>(q.x) * 4];
-            resampleRgba(base + s.y * stride + static_cast<size_t>(s.x) * 4, s.w, s.h, stride, at, q.w, q.h, dstStride,
-                         d.filter);
-        };
-        if (d.sliced) {
-            std::array<SliceQuad, 9> quads;
-            int n = nineSlice(d.spriteRect, d.border, Rect{0, 0, float(dw), float(dh)}, d.borderScale, quads);
-            for (int i = 0; i < n; ++i)
-                resampleInto(toPixels(quads[i].src).intersected(d.texture->bounds()), toScreen(quads[i].dst));
-        } else {
-            resampleInto(d.src, SDL_Rect{0, 0, dw, dh});
-        }
         Baked b;
         b.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dw, dh);
         void* pixels = nullptr;
         int pitch = 0;
         if (!b.tex || SDL_LockTexture(b.tex, nullptr, &pixels, &pitch) != 0) return false;
-        b.opaque = convertRows(buffer.data(), dstStride, dw, dh, static_cast<uint8_t*>(pixels), pitch, d.tint);
+        const Composed made = compose(d, SDL_Rect{0, 0, dw, dh}, static_cast<uint8_t*>(pixels), pitch, false);
         SDL_UnlockTexture(b.tex);
+        b.opaque = made.opaque;
+        b.hole = made.hole;
         SDL_SetTextureBlendMode(b.tex, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         bakedPixelsThisFrame_ += area;
-        b.bytes = buffer.size();
+        b.bytes = area * 4;
         b.version = version;
         b.owner = std::move(owner);
         bakedBytes_ += b.bytes;
@@ -116,7 +98,7 @@ bool Renderer::drawBaked(const Draw& d) {
     Baked& b = found->second;
     b.lastFrame = frame_;
     flushClear(b.opaque && coversOutput(d.dst));
-    SDL_RenderCopy(renderer_, b.tex, nullptr, &d.dst);
+    blitAround(b.tex, SDL_Rect{0, 0, d.dst.w, d.dst.h}, d.dst, b.hole);
     ++stats_.bakedDraws;
     return true;
 }
@@ -186,6 +168,7 @@ void Renderer::sweep() {
     }
     for (auto it = candidates_->begin(); it != candidates_->end();)
         it = it->second.lastFrame + 2 < frame_ ? candidates_->erase(it) : std::next(it);
+    composer_->sweep(frame_, kKeepFrames);
 }
 
 }  // namespace eng

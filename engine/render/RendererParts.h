@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -32,9 +34,92 @@ inline uint32_t packTint(Rgba8 c) {
 
 constexpr Rgba8 kWhite{255, 255, 255, 255};
 
+// A tint as four tables: one RGBA8 pixel to its ARGB8888 value with every channel multiplied by the
+// tint's, rounded ((v * t + 127) / 255). The same arithmetic everywhere a tint is applied, so a result
+// composed for one frame and one baked for many show the same pixels.
+struct TintTable {
+    uint32_t r[256], g[256], b[256], a[256];
+    explicit TintTable(Rgba8 tint) {
+        for (uint32_t v = 0; v < 256; ++v) {
+            r[v] = ((v * tint.r + 127) / 255) << 16;
+            g[v] = ((v * tint.g + 127) / 255) << 8;
+            b[v] = (v * tint.b + 127) / 255;
+            a[v] = ((v * tint.a + 127) / 255) << 24;
+        }
+    }
+    uint32_t operator()(const uint8_t* rgba) const { return a[rgba[3]] | r[rgba[0]] | g[rgba[1]] | b[rgba[2]]; }
+};
+
 // RGBA rows (bottom row first) -> ARGB8888 rows (top row first), optionally multiplied by `tint`.
 // Returns whether every written pixel is opaque.
 bool convertRows(const uint8_t* src, size_t srcStride, int w, int h, uint8_t* dst, int dstPitch, Rgba8 tint);
+// One RGBA row -> one ARGB8888 row through `tint`; returns the AND of the written alphas.
+uint32_t convertRow(const uint8_t* src, int w, uint32_t* dst, const TintTable& tint);
+
+// What the pixels of a texture region are like, so that composing a scaled copy need not resample
+// what is the same all over: nine-slice centres are one colour (or nothing at all, in a frame), and
+// edges repeat one row or column along their length.
+enum class RegionKind : uint8_t {
+    General,
+    Transparent,  // every alpha is 0
+    Uniform,      // one RGBA value
+    Rows,         // each row one value (the same along x)
+    Columns,      // each column one value (every row the same)
+};
+
+// Region kinds and resampled pixels of texture regions, kept for the textures that are drawn scaled,
+// sliced or tinted while they change every frame. Only textures held by a shared_ptr are kept
+// (a weak handle tells when they die). Main thread only.
+class ComposeCache {
+public:
+    struct Region {
+        RegionKind kind = RegionKind::General;
+        uint8_t value[4] = {0, 0, 0, 0};  // the RGBA value of a Uniform region
+    };
+    // The kind of `region` (texture pixels, inside the texture) as the texture is now.
+    Region classify(const Texture& texture, const PixelRect& region, uint64_t frame);
+    // `region` resampled to `w` x `h` (RGBA8, bottom row first, w * 4 bytes a row), as the texture is
+    // now; nullptr when it is not kept (texture not shared, result too big, or not kept yet and not
+    // `make`), then resample yourself.
+    const uint8_t* resampled(const Texture& texture, const PixelRect& region, int w, int h, ScaleFilter filter,
+                             uint64_t frame, bool make);
+    // Drops entries of dead textures, stale versions and entries unused for `keepFrames`.
+    void sweep(uint64_t frame, uint64_t keepFrames);
+    void clear();
+    size_t resampledBytes() const { return resampledBytes_; }
+
+    static constexpr size_t kResampledBudgetBytes = size_t{32} << 20;
+
+private:
+    struct Key {
+        uint64_t textureId = 0;
+        int x = 0, y = 0, w = 0, h = 0;
+        int dw = 0, dh = 0, filter = 0;  // 0 for region kinds
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    struct RegionEntry {
+        Region region;
+        uint64_t version = 0;
+        uint64_t lastFrame = 0;
+        std::weak_ptr<const Texture> owner;
+    };
+    struct ResampledEntry {
+        std::vector<uint8_t> pixels;
+        uint64_t version = 0;
+        uint64_t lastFrame = 0;
+        std::weak_ptr<const Texture> owner;
+    };
+    std::unordered_map<Key, RegionEntry, KeyHash> regions_;
+    std::unordered_map<Key, ResampledEntry, KeyHash> resampled_;
+    size_t resampledBytes_ = 0;
+};
+
+// Kind of `region` of `texture` by looking at every pixel (stops at the first pixel that rules out
+// all but General).
+ComposeCache::Region classifyRegion(const Texture& texture, const PixelRect& region);
 
 }  // namespace eng::renderdetail
 
@@ -94,6 +179,7 @@ struct Renderer::Baked {
     uint64_t version = 0;  // of the texture it was built from
     size_t bytes = 0;
     bool opaque = false;
+    SDL_Rect hole{0, 0, 0, 0};  // transparent part left out when drawing (result pixels); w 0 when none
     uint64_t lastFrame = 0;
     std::weak_ptr<const Texture> owner;
     Baked() = default;
@@ -103,6 +189,7 @@ struct Renderer::Baked {
         version = o.version;
         bytes = o.bytes;
         opaque = o.opaque;
+        hole = o.hole;
         lastFrame = o.lastFrame;
         owner = std::move(o.owner);
         return *this;
@@ -118,6 +205,24 @@ struct Renderer::Candidate {
     uint64_t version = 0;
     int frames = 0;
     int drawsThisFrame = 0;
+};
+
+// The texture that results composed for one frame are written into and drawn from (see
+// drawComposed). Reused draw after draw: locking it again makes SDL finish the draws that use it.
+struct Renderer::Scratch {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_INVALID;
+    ~Scratch() {
+        if (tex) SDL_DestroyTexture(tex);
+    }
+};
+
+// What compose() wrote: whether every pixel is opaque, and the transparent piece it left out (to be
+// left out of the drawing as well; result pixels, w 0 when none).
+struct Renderer::Composed {
+    bool opaque = false;
+    SDL_Rect hole{0, 0, 0, 0};
 };
 
 // One draw call after rounding: everything needed by both the baked and the direct path.

@@ -66,9 +66,11 @@ TEST_F(HeadlessRenderer, TintedSpriteLandsWhereAskedTheSameWhetherModulatedOrBak
         EXPECT_EQ(screenPixel(*shot, 10, 4), kBlack);
         EXPECT_EQ(screenPixel(*shot, 10, 17), kBlack);
         const auto& stats = renderer->stats();
-        // A draw repeated unchanged for three frames is baked from then on.
+        // A draw repeated unchanged for three frames is baked from then on; until then it is composed
+        // for the frame. Neither leaves the tint to SDL.
         EXPECT_EQ(stats.bakedDraws, i >= 2 ? 1 : 0);
-        EXPECT_EQ(stats.modulatedDraws, i >= 2 ? 0 : 1);
+        EXPECT_EQ(stats.composedDraws, i >= 2 ? 0 : 1);
+        EXPECT_EQ(stats.modulatedDraws, 0);
     }
 }
 
@@ -225,7 +227,7 @@ TEST_F(HeadlessRenderer, ABakedPictureFollowsSmallAndLargeChangesOfItsTexture) {
     picture->apply();
     shot = frame(drawIt);
     EXPECT_EQ(renderer->stats().refreshes, 0);
-    EXPECT_EQ(renderer->stats().modulatedDraws, 1);
+    EXPECT_EQ(renderer->stats().composedDraws, 1);
     EXPECT_TRUE(near(screenPixel(*shot, 20, 20), {0, 102, 0, 255}));
     for (int i = 0; i < 3; ++i) shot = frame(drawIt);
     EXPECT_EQ(renderer->stats().bakedDraws, 1);
