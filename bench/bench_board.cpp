@@ -3,7 +3,9 @@
 // - BM_BoardFadeIn_UpdateLayout / BM_BoardFadeIn_Render: one frame of the board while its letters
 //   appear (a fresh board is opened whenever the letters are all in): input, starts, updates, tasks,
 //   layout and the end-of-frame work, and the render pass through the headless renderer, timed
-//   separately.
+//   separately. A cycle is ~56 frames: the picture slides and turns in (~33 frames, every draw of it
+//   a new size), the 16 tiles grow and fade in one after another, then a few still frames. Time is
+//   the mean; counters give the median, the 90th percentile and the worst frame.
 // - BM_LastTapToNextBoard: with `withoutWinPopup` on, from the tap on the last letter of a filled
 //   answer to the next level's board accepting input, every frame rendered. Wall time; the counters:
 //   `gameSeconds`, the game time that passes (the letters' appearance is timed in game seconds, so
@@ -11,10 +13,12 @@
 //   board exists (completion, save, scene load and its first frame).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/app/Application.h"
 #include "engine/core/Input.h"
@@ -38,6 +42,15 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Median, 90th percentile and worst of per-frame times (seconds), as millisecond counters.
+void frameCounters(benchmark::State& state, std::vector<double> t) {
+    if (t.empty()) return;
+    std::sort(t.begin(), t.end());
+    state.counters["median_ms"] = t[t.size() / 2] * 1000;
+    state.counters["p90_ms"] = t[t.size() * 9 / 10] * 1000;
+    state.counters["max_ms"] = t.back() * 1000;
+}
 
 // The application with the game data ready, created once.
 DataManager* gameData() {
@@ -108,22 +121,28 @@ double render() {
 void BM_BoardFadeIn_UpdateLayout(benchmark::State& state) {
     gameData();
     openBoard();
+    std::vector<double> times;
     for (auto _ : state) {
         if (!LevelManager::isPaused) openBoard();
-        state.SetIterationTime(updateAndLayout());
+        times.push_back(updateAndLayout());
+        state.SetIterationTime(times.back());
         render();
     }
+    frameCounters(state, std::move(times));
 }
 BENCHMARK(BM_BoardFadeIn_UpdateLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_BoardFadeIn_Render(benchmark::State& state) {
     gameData();
     openBoard();
+    std::vector<double> times;
     for (auto _ : state) {
         if (!LevelManager::isPaused) openBoard();
         updateAndLayout();
-        state.SetIterationTime(render());
+        times.push_back(render());
+        state.SetIterationTime(times.back());
     }
+    frameCounters(state, std::move(times));
 }
 BENCHMARK(BM_BoardFadeIn_Render)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
