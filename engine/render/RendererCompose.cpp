@@ -209,13 +209,9 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, uint8_t
         const SDL_Rect& q = p.dst;
         const SDL_Rect& v = p.vis;
         const uint8_t* src = texture.data() + p.src.y * stride + static_cast<size_t>(p.src.x) * 4;
-        RegionKind kind = p.region.kind;
-        // One row (column) resampled stands for all of them unless shrinking averages boxes along it:
-        // box sums over repeated pixels round differently from the single pixel.
-        if (kind == RegionKind::Rows && d.filter != ScaleFilter::Nearest && p.src.w > 2 * q.w) kind = RegionKind::General;
-        if (kind == RegionKind::Columns && d.filter != ScaleFilter::Nearest && p.src.h > 2 * q.h)
-            kind = RegionKind::General;
-        switch (kind) {
+        // A repeated row or column is resampled once, as a one pixel wide (high) picture: interpolating
+        // or box-averaging equal pixels gives back that pixel, to the same rounding.
+        switch (p.region.kind) {
             case RegionKind::Transparent:
                 fill(v, 0);
                 alphaAnd = 0;
