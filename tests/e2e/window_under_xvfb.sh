@@ -7,9 +7,14 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xv
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 for assets in "$root/tests/fixtures/demo" "$root/assets"; do
   shot="$tmp/shot.png"
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$exe" --assets "$assets" --frames 90 --data-dir "$tmp/data" --screenshot "$shot" 2>"$tmp/log"
-  size=$(stat -c %s "$shot")
+  # A busy machine can be slow to bring up the virtual display: one more try before failing.
+  for attempt in 1 2; do
+    rm -f "$shot"
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
+      "$exe" --assets "$assets" --frames 90 --data-dir "$tmp/data" --screenshot "$shot" 2>"$tmp/log" && break
+    echo "attempt $attempt failed:"; tail -5 "$tmp/log"
+  done
+  size=$(stat -c %s "$shot" 2>/dev/null || echo 0)
   # A drawn 540x960 screen compresses to tens of kilobytes; a blank one to a few hundred bytes.
   if [ "$size" -lt 20000 ]; then echo "screenshot of $assets looks blank ($size bytes)"; cat "$tmp/log"; exit 1; fi
   rm -f "$shot"
