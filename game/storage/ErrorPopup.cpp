@@ -4,9 +4,49 @@
 #include "engine/core/Platform.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/data/DataManager.h"
 #include "game/ui/Common.h"
+
+namespace {
+// The popup without the game's template (missing or malformed): plain, but the player can still
+// retry or close. Same object paths as the template: Canvas/Message, Canvas/Retry, Canvas/Close.
+std::unique_ptr<eng::SceneObject> plainErrorPopup() {
+    auto root = std::make_unique<eng::SceneObject>("ErrorPopup");
+    root->rect.stretch();
+    root->addComponent<eng::Image>()->color = eng::Color(0, 0, 0, 0.6f);
+    eng::SceneObject* panel = root->addChild("Canvas");
+    panel->rect.sizeDelta = {900, 640};
+    panel->addComponent<eng::Image>()->color = eng::Color::rgba(0xFFFDF7FF);
+    eng::SceneObject* message = panel->addChild("Message");
+    message->rect.anchoredPosition = {0, 110};
+    message->rect.sizeDelta = {800, 300};
+    auto* text = message->addComponent<eng::Text>();
+    text->fontSize = 52;
+    text->alignment = eng::TextAnchor::MiddleCenter;
+    text->color = eng::Color::rgba(0x3D3A4BFF);
+    text->raycastTarget = false;
+    const std::pair<const char*, float> buttons[] = {{"Retry", -200}, {"Close", 200}};
+    for (auto [name, x] : buttons) {
+        eng::SceneObject* b = panel->addChild(name);
+        b->rect.anchoredPosition = {x, -200};
+        b->rect.sizeDelta = {340, 140};
+        b->addComponent<eng::Image>()->color = std::string(name) == "Retry" ? eng::Color::rgba(0x2EBD6BFF)
+                                                                           : eng::Color::rgba(0xFF5E5BFF);
+        b->addComponent<eng::Button>();
+        eng::SceneObject* label = b->addChild("Text");
+        label->rect.stretch();
+        auto* t = label->addComponent<eng::Text>();
+        t->text = name;
+        t->fontSize = 56;
+        t->alignment = eng::TextAnchor::MiddleCenter;
+        t->color = eng::Color::white();
+        t->raycastTarget = false;
+    }
+    return root;
+}
+}  // namespace
 
 namespace Common {
 
@@ -14,7 +54,7 @@ eng::SceneObject* ErrorPopup(const std::string& message) {
     auto tree = LoadTemplate("ErrorPopup");
     if (!tree) {
         eng::log::error("Error popup template ~PREFABS/ErrorPopup is missing; the message was: " + message);
-        return nullptr;
+        tree = plainErrorPopup();
     }
     if (eng::SceneObject* label = tree->find("Canvas/Message"))
         if (auto* text = label->getComponent<eng::Text>()) text->text = message;

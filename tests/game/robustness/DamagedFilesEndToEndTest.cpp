@@ -246,10 +246,15 @@ const Case kCases[] = {
          writeAll(r.assets() / "Resources/~PREFABS/ErrorPopup.json", deep);
          writeAll(r.assets() / "StreamingAssets/english.json", fixture("content-not-json.json"));
      },
-     true, "", {"wait 3"}, 0,
+     true, "", {"wait 3", "find Retry", "tap Canvas/ErrorPopup/Canvas/Close"}, 0,
      {"~PREFABS/ErrorPopup.json: nested deeper than 128 levels",
       "Error popup template ~PREFABS/ErrorPopup is missing; the message was: Loading Game Data Failed!"},
-     {}},
+     [](const GameRun& r) {
+         // Without the game's template a plain popup still offers Retry and Close.
+         ASSERT_TRUE(r.ok(1));
+         EXPECT_EQ(r.answers[1]["paths"], json::array({"Canvas/ErrorPopup/Canvas/Retry"}));
+         EXPECT_TRUE(r.ok(2)) << "Close is reachable";
+     }},
 };
 
 class DamagedFiles : public ::testing::TestWithParam<Case> {};
