@@ -27,10 +27,13 @@
 //    reused scratch texture with the same arithmetic as a bake (so a fading tile shows, at each alpha,
 //    exactly what that tile held at that alpha shows) and drawn 1:1. What is costly in that is kept
 //    apart from what changes: the resampled pixels of each piece are kept by size (the tint, alpha
-//    included, is applied while composing), and pieces that are one colour, or one row or column
-//    repeated, are filled instead of resampled. Transparent pieces (the middle of a frame) are left
-//    out of composing and of drawing, baked or not. The exception is the plain stretch of an opaque
-//    picture without tint or slicing, which SDL does fast: it stays SDL's until baked;
+//    included, is applied while composing; at most ComposeCache::kResampledBudgetBytes, least
+//    recently used go first, dropped after 120 unused frames), and pieces that are one colour, or one
+//    row or column repeated, are filled instead of resampled. SDL's alpha modulation of a 1:1 blit
+//    is as slow as its scaled one, so the alpha is never left to SDL. Transparent pieces (the middle
+//    of a frame) are left out of composing and of drawing, baked or not. The one exception is the
+//    plain stretch of an opaque picture without tint or slicing, which SDL does fast (nearest
+//    neighbour): it stays SDL's until baked;
 //  - fully opaque pictures drawn without alpha are copied, not blended;
 //  - entries of textures that died are released at the next sweep (every 30 frames).
 // With an accelerated renderer none of that baking happens: the GPU scales and modulates for free.

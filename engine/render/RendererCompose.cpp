@@ -15,6 +15,10 @@ namespace eng {
 
 using namespace renderdetail;
 
+namespace {
+constexpr size_t kComposeBufferKeepBytes = size_t{16} << 20;
+}
+
 namespace renderdetail {
 
 uint32_t convertRow(const uint8_t* src, int w, uint32_t* dst, const TintTable& tint) {
@@ -276,6 +280,8 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, uint8_t
             }
         }
     }
+    // A one-off giant resample (a texture that cannot be kept, shrunk a lot) should not stay resident.
+    if (temp.capacity() > kComposeBufferKeepBytes) temp = {};
     Composed info;
     info.opaque = alphaAnd == 0xFF && hole < 0;
     if (hole >= 0) info.hole = pieces[hole].vis;
