@@ -8,8 +8,9 @@
 //
 // BM_EngineVsPlain alternates the two, frame by frame, in one run, and reports both medians and their
 // ratio (targets: engine median under 8 ms, ratio below 1). BM_EngineScratching adds a picture whose
-// scratch mask changes every frame; BM_EngineColdStart shows the first frames of a new renderer, when
-// uploads and baking happen.
+// scratch mask changes every frame; BM_EngineFadingIn has every image fade and grow in, a new alpha
+// and size each frame (nothing of them can be baked); BM_EngineColdStart shows the first frames of a
+// new renderer, when uploads and baking happen.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
@@ -233,6 +234,50 @@ void BM_EngineScratching(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineScratching)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The scaled scene appearing: every image fades in and grows from 60% to its size over 30 frames,
+// over and over (a screen of tiles or a popup coming in); background, picture and labels hold still.
+void BM_EngineFadingIn(benchmark::State& state) {
+    g_variant = benchscene::Variant::Scaled;
+    EngineLoop engine;
+    const auto& s = scene();
+    eng::TextStyle style;
+    style.font = benchscene::kFont;
+    style.size = s.labelSize;
+    style.alignH = eng::TextAlignH::Center;
+    style.alignV = eng::TextAlignV::Middle;
+    int step = 0;
+    auto frame = [&] {
+        const float t = float(step++ % 30) / 29.f;
+        eng::Renderer& r = *engine.renderer;
+        r.beginFrame(eng::Color::black());
+        r.drawSprite(*s.background, {0, 0, 1080, 1920});
+        r.drawSprite(*s.picture, s.pictureRect);
+        const float k = 0.6f + 0.4f * t;
+        for (const auto& img : s.images) {
+            const eng::Rect d{img.dst.x + img.dst.w * (1 - k) / 2, img.dst.y + img.dst.h * (1 - k) / 2, img.dst.w * k,
+                              img.dst.h * k};
+            eng::Color c = img.tint;
+            c.a *= std::max(t, 0.05f);
+            r.drawSprite(*img.sprite, d, c);
+        }
+        for (const auto& l : s.labels) {
+            style.color = l.colour;
+            r.drawText(l.text, style, l.box);
+        }
+        r.endFrame();
+    };
+    for (int i = 0; i < 5; ++i) frame();
+    std::vector<double> e;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        frame();
+        e.push_back(msSince(t0));
+    }
+    state.counters["median_ms"] = median(e);
+    g_report["fading"] = median(e);
+}
+BENCHMARK(BM_EngineFadingIn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // First six frames of a fresh renderer (scaled scene): uploads and labels (frame 1), baking (from
 // frame 3, spread over frames), then steady state.
 void BM_EngineColdStart(benchmark::State& state) {
@@ -264,6 +309,8 @@ int main(int argc, char** argv) {
                         v, e, p, e / p);
     }
     if (g_report.count("unbaked")) std::printf("engine without baking (scaled): %.2f ms\n", g_report["unbaked"]);
+    if (g_report.count("fading"))
+        std::printf("engine, scaled scene with every image fading and growing in: %.2f ms\n", g_report["fading"]);
     if (g_report.count("scratching"))
         std::printf("engine, scaled scene with a picture scratched every frame: %.2f ms\n", g_report["scratching"]);
     return 0;
