@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -61,7 +62,10 @@ std::string styleKey(std::string_view text, const std::string& font, int size, c
 }
 
 int wrapLimit(const TextStyle& style, float boxW) {
-    return style.wrap && boxW > 0 ? static_cast<int>(std::floor(boxW + 0.01f)) : 0;
+    // Boxes wider than any screen (a template may say 1e30) wrap nowhere, without an out-of-range cast.
+    constexpr float kWidest = 1 << 20;
+    if (!style.wrap || !(boxW > 0)) return 0;
+    return static_cast<int>(std::floor(std::min(boxW, kWidest) + 0.01f));
 }
 
 }  // namespace

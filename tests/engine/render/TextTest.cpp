@@ -125,6 +125,8 @@ TEST_F(Text, LinesWrapWithinTheWidth) {
     for (const auto& line : longWord.lines) joined += line.text;
     EXPECT_EQ(joined, "Donaudampfschifffahrtsgesellschaft");
     EXPECT_FALSE(longWord.fits);
+    // A box wider than any screen (a template may say 1e30) keeps the text on one line.
+    EXPECT_EQ(text.layout("the quick brown fox", style, 1e30f, 1e30f).lines.size(), 1u);
     // Wrapping off keeps one line.
     TextStyle noWrap = style;
     noWrap.wrap = false;
