@@ -218,7 +218,9 @@ void Application::frame(bool forceRender) {
     tasks::resume(tasks::Phase::EndOfFrame);
     Input::get().endFrame();
     w.runDeferred();
-    if (w.roots().empty() == false) ui::hooks().layout();  // new scene objects get rectangles at once
+    // Objects made by deferred work (a loaded scene, end-of-frame tasks) get rectangles before anyone
+    // reads them between frames (tests, the driver, the next frame's input).
+    ui::hooks().layout();
 }
 
 std::shared_ptr<Texture> Application::capture() {
