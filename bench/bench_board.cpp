@@ -33,7 +33,7 @@
 #include "game/board/LetterField.h"
 #include "game/board/LevelManager.h"
 #include "game/board/UIManager.h"
-#include "game/data/DataManager.h"
+#include "game/start/DataManager.h"
 #include "game/save/SaveManager.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/resources/Template.h"
-#include "game/data/DataManager.h"
+#include "game/start/DataManager.h"
 #include "game/ui/DirectoryPopup.h"
 #include "game/ui/MainMenuManager.h"
 

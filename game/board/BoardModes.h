@@ -16,7 +16,7 @@
 
 #include "engine/core/Task.h"
 #include "game/data/LocalizationData.h"
-#include "game/save/DataToSave.h"
+#include "game/data/DataToSave.h"
 
 class UIManager;
 

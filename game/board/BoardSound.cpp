@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/ui/MusicManager.h"
+#include "game/common/MusicManager.h"
 
 namespace BoardSound {
 

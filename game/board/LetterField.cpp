@@ -6,7 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/resources/Registry.h"
 #include "game/board/UIManager.h"
-#include "game/data/DataManager.h"
+#include "game/data/GameData.h"
 
 ENG_REGISTER_COMPONENT(LetterField);
 
@@ -52,7 +52,7 @@ void LetterField::setText(const std::string& value) {
 }
 
 void LetterField::onDrag(eng::PointerEventData& e) {
-    auto* dm = DataManager::Instance;
+    const GameData* dm = GameData::Instance;
     if (!dm || !dm->removeCleaningButtons || isDragged) return;
     if (std::fabs(e.position.x - e.pressPosition.x) <= kSwipePixels) return;
     if (auto* board = eng::World::get().findObjectOfType<UIManager>()) board->ClearAll();

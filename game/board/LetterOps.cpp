@@ -8,8 +8,8 @@
 #include "game/board/LevelManager.h"
 #include "game/board/Letter.h"
 #include "game/board/LetterField.h"
-#include "game/data/DataManager.h"
-#include "game/ui/Common.h"
+#include "game/data/GameData.h"
+#include "game/common/Common.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ char32_t letterOf(const std::string& shown) {
 }
 
 bool removeCleaningButtons() {
-    auto* dm = DataManager::Instance;
+    const GameData* dm = GameData::Instance;
     return dm && dm->removeCleaningButtons;
 }
 

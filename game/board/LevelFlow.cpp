@@ -2,8 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/Ads.h"
-#include "game/data/DataManager.h"
-#include "game/ui/Common.h"
+#include "game/data/GameData.h"
+#include "game/save/Progress.h"
+#include "game/common/Common.h"
 
 namespace Common {
 
@@ -13,8 +14,9 @@ bool IsBetweenLevelsVideoDue(const BetweenLevelsVideo& s, int nextLevel) {
 }
 
 void OnLevelComplete(std::shared_ptr<LevelInfo> data) {
-    DataManager* dm = DataManager::Instance;
-    if (!dm || !data) {
+    GameData* dm = GameData::Instance;
+    Progress* progress = Progress::Instance;
+    if (!dm || !progress || !data) {
         eng::log::error("Cannot move on: there is no game data or no progress record");
         return;
     }
@@ -22,9 +24,9 @@ void OnLevelComplete(std::shared_ptr<LevelInfo> data) {
     video.showAdAfterLevel = dm->adsSettings.showAdAfterLevel;
     video.videoAds = dm->adsSettings.videoAds;
     video.adMob = dm->adsSettings.adMob;
-    video.adsAllowed = dm->IsAdsAllowed();
+    video.adsAllowed = progress->IsAdsAllowed();
 
-    const CurrentTask task = dm->GetData(data->directoryName);
+    const CurrentTask task = progress->GetData(data->directoryName);
     if (data->currentLevel > task.dirLength) {
         dm->isCategoryCompleted = true;
         LoadScene(0);

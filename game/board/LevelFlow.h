@@ -2,7 +2,7 @@
 #pragma once
 #include <memory>
 
-#include "game/save/DataToSave.h"
+#include "game/data/DataToSave.h"
 
 namespace Common {
 

@@ -11,9 +11,10 @@
 #include "game/board/BoardModes.h"
 #include "game/board/Shuffle.h"
 #include "game/board/UIManager.h"
-#include "game/data/DataManager.h"
-#include "game/rewards/Coins.h"
-#include "game/rewards/HintPopup.h"
+#include "game/data/GameData.h"
+#include "game/save/Progress.h"
+#include "game/board/Coins.h"
+#include "game/board/HintPopupButtons.h"
 #include "game/save/SaveManager.h"
 
 ENG_REGISTER_COMPONENT(LevelManager);
@@ -22,7 +23,7 @@ namespace u = eng::unicode;
 
 void LevelManager::awake() {
     // Each subscription lasts for this board visit (dropped by owner when the component goes).
-    HintPopup::OnHintPopupClicked.subscribe([](HintPopup* p) { ProvideHintsCost(p); }, this);
+    HintPopupButtons::OnHintPopupClicked.subscribe([](HintPopupButtons* p) { ProvideHintsCost(p); }, this);
     UIManager::OnHintUsed.subscribe([](int hint, std::any data) { SetLevelState(hint, data); }, this);
     UIManager::OnLevelComplete.subscribe([] { SetNewGameState(); }, this);
     // The choose-an-answer mode's forgiven mistakes (ChoseAnAnswerManager::mistakeHappend) are
@@ -35,7 +36,7 @@ void LevelManager::awake() {
 }
 
 void LevelManager::onDestroy() {
-    HintPopup::OnHintPopupClicked.unsubscribeOwner(this);
+    HintPopupButtons::OnHintPopupClicked.unsubscribeOwner(this);
     UIManager::OnHintUsed.unsubscribeOwner(this);
     UIManager::OnLevelComplete.unsubscribeOwner(this);
     SaveCurrentGameState();
@@ -47,9 +48,9 @@ void LevelManager::onApplicationQuit() { SaveCurrentGameState(); }
 void LevelManager::Initialize() {
     hintsCost = HintPrices::Table{};
     try {
-        DataManager* dm = DataManager::Instance;
-        if (!dm) throw std::runtime_error("no game data");
-        CurrentTask task = dm->GetData(dm->currentDir);
+        GameData* dm = GameData::Instance;
+        if (!dm || !Progress::Instance) throw std::runtime_error("no game data");
+        CurrentTask task = Progress::Instance->GetData(dm->currentDir);
 
         twoLineRightAnswer.clear();
         wrongAnswers = task.wrongAnswers;
@@ -99,13 +100,13 @@ void LevelManager::Initialize() {
 }
 
 void LevelManager::CalculateIsSecondLineRequired(const std::string& answer) {
-    DataManager* dm = DataManager::Instance;
+    GameData* dm = GameData::Instance;
     const int L = dm ? dm->addSecondLineAfterXLetters : 12;
     twoLineRightAnswer = u::encode(AnswerLayout::TwoLines(u::decode(answer), L));
 }
 
 std::vector<char32_t> LevelManager::CreateListOfLetters(const std::vector<char32_t>& rndList) {
-    DataManager* dm = DataManager::Instance;
+    GameData* dm = GameData::Instance;
     const bool rtl = dm && dm->rightToLeftWords;
     const int full = dm ? dm->fullLettersCount : 0;
     const std::u32string answer = u::decode(rightAnswer);
@@ -117,7 +118,7 @@ std::vector<char32_t> LevelManager::CreateListOfLetters(const std::vector<char32
 }
 
 void LevelManager::FillHintPrices() {
-    DataManager* dm = DataManager::Instance;
+    GameData* dm = GameData::Instance;
     HintPrices::WordSettings s;
     if (dm) s = {dm->solveTaskCost, dm->pixelateCost, dm->plankCost, dm->erasureCost};
     // Order as at every level start: the fixed prices, the bet already made, then the word hints.
@@ -164,16 +165,17 @@ void LevelManager::SetLevelState(int hint, const std::any& data) {
 
 void LevelManager::SetNewGameState() {
     isPaused = true;
-    DataManager* dm = DataManager::Instance;
-    if (!infoTosave || !dm) return;
+    GameData* dm = GameData::Instance;
+    Progress* progress = Progress::Instance;
+    if (!infoTosave || !dm || !progress) return;
     const int level = infoTosave->currentLevel;
     if (completeLvlCoins < 1) infoTosave->failedLevels.push_back(FailedLevel{level, completeLvlCoins});
 
-    const std::string name = dm->GetData(dm->currentDir).currentDir;
+    const std::string name = progress->GetData(dm->currentDir).currentDir;
     infoTosave = std::make_shared<LevelInfo>(name, level + 1, infoTosave->failedLevels);
 
-    DataManager::coins = Common::AddCoins(DataManager::coins, completeLvlCoins);
-    if (auto* save = dm->saveInstance()) save->SetCoinsData(DataManager::coins);
+    GameData::coins = Common::AddCoins(GameData::coins, completeLvlCoins);
+    progress->SetCoins(GameData::coins);
     Common::SetCoinsText();
     SaveCurrentGameState();
 }
@@ -185,7 +187,7 @@ void LevelManager::SaveCurrentGameState() {
     // The scratch mode's mask saver unsubscribes itself here once that mode exists.
 }
 
-void LevelManager::ProvideHintsCost(HintPopup* popup) {
+void LevelManager::ProvideHintsCost(HintPopupButtons* popup) {
     if (!popup) return;
     const bool choice = type == GameType::ChoseAnAnswer;
     const bool betMade = infoTosave && infoTosave->levelBet != 0;

@@ -1,6 +1,6 @@
 // LevelManager — the level-state holder of the game board.
 //
-// When the board opens it turns the category's next level (DataManager::GetData) into the state
+// When the board opens it turns the category's next level (Progress::GetData) into the state
 // the rest of the board reads: the lower-cased answer and its letter-only form, the two-line
 // layout of a long answer, the answer cells, the shuffled letter pool, the mode played and the ten
 // hint prices; then it raises OnLevelStart. During play it records the hints used into the
@@ -23,10 +23,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "game/data/LocalizationData.h"
-#include "game/rewards/HintPrices.h"
-#include "game/save/DataToSave.h"
+#include "game/board/HintPrices.h"
+#include "game/data/DataToSave.h"
 
-class HintPopup;
+struct HintPopupButtons;
 
 class LevelManager : public eng::Component {
     ENG_COMPONENT(LevelManager)
@@ -76,7 +76,7 @@ public:
     // Fills the bet-derived prices (6–9) from v; with bets, the level then pays 2 × v.
     static void CalculateValuesForHints(int value);
     // Writes the three prices of the hints popup.
-    static void ProvideHintsCost(HintPopup* popup);
+    static void ProvideHintsCost(HintPopupButtons* popup);
     // Asks the tutorial pointers (when present) to explain the text key at an object.
     static void TryToEducate(ElementType type, eng::SceneObject* objectTransform);
 

@@ -21,10 +21,11 @@
 #include "game/board/LevelManager.h"
 #include "game/board/Letter.h"
 #include "game/board/LetterField.h"
-#include "game/data/DataManager.h"
-#include "game/rewards/Coins.h"
-#include "game/rewards/HintPopup.h"
-#include "game/ui/Common.h"
+#include "game/data/GameData.h"
+#include "game/storage/ContentPictures.h"
+#include "game/board/Coins.h"
+#include "game/board/HintPopupButtons.h"
+#include "game/common/Common.h"
 
 ENG_REGISTER_COMPONENT(UIManager);
 
@@ -80,7 +81,7 @@ void UIManager::awake() {
     LevelManager::isPaused = true;
     SubscribeForEvents();
 
-    DataManager* dm = DataManager::Instance;
+    GameData* dm = GameData::Instance;
     if (dm && dm->disablePictureMoveInWithHand)
         if (auto* img = taskImage.get(); img && img->object()->parent())
             if (auto* anim = img->object()->parent()->getComponent<eng::Animator>()) anim->SetBool("hand", true);
@@ -94,7 +95,7 @@ void UIManager::onDestroy() {
     OnHintUsed.clear();
     OnLevelComplete.clear();
     if (spawnTaskId_) LevelManager::OnLevelStart.unsubscribe(spawnTaskId_);
-    HintPopup::OnHintPopupClicked.unsubscribeOwner(this);
+    HintPopupButtons::OnHintPopupClicked.unsubscribeOwner(this);
     spawnTaskId_ = 0;
 }
 
@@ -107,8 +108,8 @@ void UIManager::SubscribeForEvents() {
                 if (auto* ui = self.get()) ui->SpawnTask(std::move(data), type);
             },
             this);
-        HintPopup::OnHintPopupClicked.subscribe(
-            [self](HintPopup* p) {
+        HintPopupButtons::OnHintPopupClicked.subscribe(
+            [self](HintPopupButtons* p) {
                 if (auto* ui = self.get()) ui->AddButtonsListeneres(p);
             },
             this);
@@ -130,11 +131,9 @@ void UIManager::SubscribeForEvents() {
             auto* ui = self.get();
             if (ui && !LevelManager::isPaused && ui->menuPopup) ui->menuPopup->setActive(true);
         });
-        DataManager* dm = DataManager::Instance;
-        if (!dm) throw std::runtime_error("no game data");
-        eng::Ref<DataManager> data(dm);
-        OnHintUsed.subscribe([data](int hint, std::any obj) {
-            if (auto* d = data.get()) d->SpendCoins(hint, std::move(obj));
+        if (!GameData::Instance) throw std::runtime_error("no game data");
+        OnHintUsed.subscribe([](int hint, std::any) {
+            if (GameData::Instance) Common::SpendCoins(hint);
         });
     } catch (const std::exception&) {
         eng::log::error(kWiringFailed);
@@ -142,7 +141,7 @@ void UIManager::SubscribeForEvents() {
 }
 
 void UIManager::SpawnTask(std::shared_ptr<LevelInfo> data, GameType type) {
-    DataManager* dm = DataManager::Instance;
+    GameData* dm = GameData::Instance;
     if (!data || !dm) {
         eng::log::error(LevelManager::kStartFailed);
         return;
@@ -156,7 +155,9 @@ void UIManager::SpawnTask(std::shared_ptr<LevelInfo> data, GameType type) {
 
     std::shared_ptr<eng::Sprite> picture;
     try {
-        picture = dm->getTaskPictureSprite(data->directoryName + "/" + std::to_string(data->currentLevel));
+        if (!ContentPictures::Instance) throw std::runtime_error("no storage");
+        picture = ContentPictures::Instance->getTaskPictureSprite(data->directoryName + "/" +
+                                                                   std::to_string(data->currentLevel));
     } catch (const std::exception& e) {
         eng::log::error(std::string("The task picture could not be shown: ") + e.what());
     }
@@ -238,7 +239,7 @@ LetterFieldList UIManager::CreateLetterFields(const std::vector<char32_t>& arr) 
         eng::log::error("The board has no answer field template or field area");
         return out;
     }
-    DataManager* dm = DataManager::Instance;
+    GameData* dm = GameData::Instance;
     const bool tapToClear = dm && dm->removeCleaningButtons;
     std::vector<eng::SceneObject*> cells;
     for (char32_t c : arr) {
@@ -276,7 +277,7 @@ eng::Task UIManager::EditLettersFields(int symbolsInLine) {
         co_await eng::WaitUntil([gone] { return !gone; });
     }
     if (!area) co_return;
-    DataManager* dm = DataManager::Instance;
+    GameData* dm = GameData::Instance;
     const bool rtl = dm && dm->rightToLeftWords;
     const float W = (dm && dm->removeCleaningButtons) ? kGridWidthWithoutButtons : kGridWidthWithButtons;
     auto* grid = area->addComponent<eng::GridLayoutGroup>();
@@ -358,7 +359,7 @@ eng::Task UIManager::LevelCompleted(float seconds) {
     co_await eng::WaitSeconds(seconds);
     co_await eng::EndOfFrame{};
     UIManager* ui = self.get();
-    DataManager* dm = DataManager::Instance;
+    GameData* dm = GameData::Instance;
     if (!ui || !dm) co_return;
     if (dm->withoutWinPopup) {
         BoardSound::StopAll();
@@ -371,15 +372,15 @@ eng::Task UIManager::LevelCompleted(float seconds) {
 }
 
 void UIManager::CheckForSharing() {
-    DataManager* dm = DataManager::Instance;
+    GameData* dm = GameData::Instance;
     if (!dm || !dm->isSharing) return;
     LevelManager::isPaused = true;
     dm->isSharing = false;
     startTask(BoardModes::share(), "Share");
 }
 
-void UIManager::AddButtonsListeneres(HintPopup* popup) {
-    if (!popup || HintPopup::needRestart) return;
+void UIManager::AddButtonsListeneres(HintPopupButtons* popup) {
+    if (!popup || HintPopupButtons::needRestart) return;
     const bool choice = LevelManager::type == GameType::ChoseAnAnswer;
     eng::Ref<UIManager> self(this);
     for (int i = 0; i < 3 && i < static_cast<int>(popup->buttons.size()); ++i) {

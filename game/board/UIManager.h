@@ -27,9 +27,9 @@
 #include "engine/ui/Text.h"
 #include "game/board/LetterOps.h"
 #include "game/data/LocalizationData.h"
-#include "game/save/DataToSave.h"
+#include "game/data/DataToSave.h"
 
-class HintPopup;
+struct HintPopupButtons;
 
 class UIManager : public eng::Component {
     ENG_COMPONENT(UIManager)
@@ -79,7 +79,7 @@ public:
     void CheckForSharing();
 
     // Hints popup wiring and purchases.
-    void AddButtonsListeneres(HintPopup* popup);
+    void AddButtonsListeneres(HintPopupButtons* popup);
     void UseHint(int index);
     static void HintEvent(int hint, std::any obj);
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/data/LocalizationData.h"
-#include "game/save/DataToSave.h"
+#include "game/data/DataToSave.h"
 
 struct CurrentTask {
     std::shared_ptr<LevelInfo> savedData;

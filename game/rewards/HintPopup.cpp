@@ -9,9 +9,9 @@
 #include "game/board/BoardSound.h"
 #include "game/board/LevelManager.h"
 #include "game/board/UIManager.h"
-#include "game/data/DataManager.h"
-#include "game/ui/Common.h"
-#include "game/ui/LocalizedText.h"
+#include "game/data/GameData.h"
+#include "game/common/Common.h"
+#include "game/data/LocalizedText.h"
 
 ENG_REGISTER_COMPONENT(HintPopup);
 
@@ -33,7 +33,7 @@ void HintPopup::awake() {
             if (auto* lt = label->getComponent<LocalizedText>()) lt->key = keys[i];
         }
     }
-    DataManager* dm = DataManager::Instance;
+    const GameData* dm = GameData::Instance;
     if (dm && dm->adsSettings.sharing) {
         if (auto tpl = Common::LoadTemplate("Share")) {
             eng::SceneObject* obj = eng::instantiate(*tpl, object());
@@ -42,7 +42,7 @@ void HintPopup::awake() {
             if (eng::Button* b = share.get()) {
                 eng::Ref<HintPopup> self(this);
                 b->onClick.subscribe([self] {
-                    if (DataManager* d = DataManager::Instance) d->isSharing = true;
+                    if (GameData* d = GameData::Instance) d->isSharing = true;
                     if (HintPopup* p = self.get()) p->Close();
                 });
             }
@@ -55,7 +55,7 @@ void HintPopup::onEnable() {
         OnHintPopupClicked.raise(this);
         needRestart = false;
     }
-    DataManager* dm = DataManager::Instance;
+    const GameData* dm = GameData::Instance;
     if (dm && dm->disableCharacters)
         if (eng::SceneObject* man = object()->find("HintMan")) man->setActive(false);
 

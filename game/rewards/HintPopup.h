@@ -15,18 +15,13 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
 #include "engine/ui/Button.h"
+#include "game/board/HintPopupButtons.h"
 
-class HintPopup : public eng::Component {
+// `buttons`, `OnHintPopupClicked` and `needRestart` come from HintPopupButtons.
+class HintPopup : public eng::Component, public HintPopupButtons {
     ENG_COMPONENT(HintPopup)
 public:
-    std::vector<eng::CompRef<eng::Button>> buttons;
-
-    // Asks the subscribers to fill the popup.
-    static inline eng::Event<HintPopup*> OnHintPopupClicked;
-    // The popup must refresh its prices at its next opening.
-    static inline bool needRestart = false;
 
     void reflect(eng::FieldVisitor& f) override;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/save/DataToSave.h"
+#include "game/data/DataToSave.h"
 
 namespace save_json {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
-#include "game/data/DataManager.h"
+#include "game/data/GameData.h"
 #include "game/save/SaveJson.h"
 
 namespace {
@@ -25,7 +25,7 @@ constexpr HexTable kHex;
 
 SaveManager::Settings settingsOfGameData() {
     SaveManager::Settings s;
-    if (const DataManager* dm = DataManager::Instance) {
+    if (const GameData* dm = GameData::Instance) {
         s.startCoins = dm->startCoins;
         s.debugButton = dm->debugButton;
     }
@@ -37,9 +37,7 @@ SaveManager::Settings settingsOfGameData() {
 SaveManager::SaveManager(std::string path) : SaveManager(std::move(path), settingsOfGameData()) {}
 
 SaveManager::SaveManager(std::string path, Settings settings) : settings_(settings) {
-    if (DataManager* dm = DataManager::Instance) dm->startLoadingStep(LoadingStepType::saves);
     read(path);
-    if (DataManager* dm = DataManager::Instance) dm->finishLoadingStep(LoadingStepType::saves, true);
 }
 
 DataToSave SaveManager::newRecord() const {

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/save/DataToSave.h"
+#include "game/data/DataToSave.h"
 
 class SaveManager {
 public:
@@ -33,9 +33,8 @@ public:
         bool debugButton = false;  // keep the file as plain JSON
     };
 
-    // Reads the file at `path` with the settings of the live game data (`DataManager::Instance`;
-    // the defaults above when there is none), reporting the `saves` loading step as loading and
-    // then complete.
+    // Reads the file at `path` with the settings of the live game data (`GameData::Instance`; the
+    // defaults above when there is none). The start-up reports the `saves` loading step around it.
     explicit SaveManager(std::string path);
     SaveManager(std::string path, Settings settings);
 

@@ -6,8 +6,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/data/DataManager.h"
-#include "game/ui/Common.h"
+#include "game/data/GameData.h"
+#include "game/common/Common.h"
 
 namespace {
 // The popup without the game's template (missing or malformed): plain, but the player can still
@@ -67,7 +67,7 @@ eng::SceneObject* ErrorPopup(const std::string& message) {
     if (eng::SceneObject* retry = popup->find("Canvas/Retry"))
         if (auto* b = retry->getComponent<eng::Button>())
             b->onClick.subscribe([] {
-                if (DataManager::Instance) DataManager::Instance->Reload();
+                if (GameData::Instance) GameData::Instance->Reload();
             });
     if (eng::SceneObject* close = popup->find("Canvas/Close"))
         if (auto* b = close->getComponent<eng::Button>()) b->onClick.subscribe([] { eng::Platform::requestQuit(0); });

@@ -8,7 +8,7 @@
 #include "engine/resources/Template.h"
 #include "engine/ui/Text.h"
 #include "game/storage/ErrorPopup.h"
-#include "game/ui/Common.h"
+#include "game/common/Common.h"
 
 ENG_REGISTER_COMPONENT(LoadingManager);
 

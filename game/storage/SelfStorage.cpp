@@ -6,9 +6,8 @@
 #include "engine/io/Files.h"
 #include "engine/io/Http.h"
 #include "engine/resources/Resources.h"
-#include "game/data/DataManager.h"
 #include "game/storage/CoroutineWithData.h"
-#include "game/ui/Common.h"
+#include "game/common/Common.h"
 
 std::shared_ptr<eng::Sprite> SelfStorage::packedSprite(const std::string& path) {
     auto texture = eng::resources::texture(path);
@@ -37,7 +36,7 @@ eng::Task SelfStorage::readPackagedFile(std::string fileName) {
 }
 
 eng::Task SelfStorage::prepareLocalizedData(std::function<void(std::string)> callback) {
-    CoroutineWithData cd(DataManager::Instance, readPackagedFile(langFileName));
+    CoroutineWithData cd(owner_, readPackagedFile(langFileName));
     co_await cd.wait();
     const std::string* text = cd.resultAs<std::string>();
     std::string content = text ? *text : std::string();

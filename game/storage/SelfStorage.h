@@ -11,7 +11,7 @@ public:
     std::shared_ptr<eng::Sprite> getTaskPictureSprite(const std::string& path) override;
     std::shared_ptr<eng::Sprite> getFlagSprite(const std::string& language) override;
     std::shared_ptr<eng::Sprite> getSubCategoryIcon(const std::string& name) override;
-    // Reads the content file (through a CoroutineWithData owned by DataManager::Instance), waits one
+    // Reads the content file (through a CoroutineWithData owned by the storage's owner), waits one
     // more frame and calls `callback` with the text; empty when the file is missing or unreadable.
     eng::Task prepareLocalizedData(std::function<void(std::string)> callback) override;
     // Waits one frame, produces true, then calls `callback` (when given) with true.

@@ -1,4 +1,4 @@
-// Where content comes from. `DataManager` creates one storage per start-up: `SelfStorage` for
+// Where content comes from. The start-up creates one storage per start-up: `SelfStorage` for
 // content packed with the application, a remote storage for content on a web server.
 //
 // A storage delivers the localized content file's text, makes the pictures the game is about to
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Task.h"
 #include "engine/render/Sprite.h"
 #include "game/storage/GameResourceMeta.h"
@@ -50,6 +51,11 @@ public:
 
     const std::string& contentFileName() const { return langFileName; }
 
+    // The component whose tasks the storage's inner waits run as (they stop with it); it must
+    // outlive the storage. Null: engine-owned tasks.
+    void setOwner(eng::Component* owner) { owner_ = owner; }
+
 protected:
     std::string langFileName;
+    eng::Component* owner_ = nullptr;
 };

@@ -14,9 +14,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
-#include "game/data/DataManager.h"
-#include "game/ui/Common.h"
-#include "game/ui/MenuSound.h"
+#include "game/start/DataManager.h"
+#include "game/common/Common.h"
+#include "game/common/MenuSound.h"
 
 #if __has_include("game/ui/Gallery.h")
 #include "game/ui/Gallery.h"

@@ -3,7 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Unicode.h"
 #include "engine/resources/Registry.h"
-#include "game/data/DataManager.h"
+#include "game/start/DataManager.h"
 #include "game/ui/DirectoryPopup.h"
 
 ENG_REGISTER_COMPONENT(ListHeader);

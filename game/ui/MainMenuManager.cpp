@@ -10,11 +10,11 @@
 #include "engine/resources/Template.h"
 #include "engine/ui/Graphic.h"
 #include "game/board/LevelManager.h"
-#include "game/data/DataManager.h"
-#include "game/ui/Common.h"
+#include "game/start/DataManager.h"
+#include "game/common/Common.h"
 #include "game/ui/DirectoryPopup.h"
-#include "game/ui/MenuSound.h"
-#include "game/ui/MusicManager.h"
+#include "game/common/MenuSound.h"
+#include "game/common/MusicManager.h"
 
 #if __has_include("game/ui/DebugButton.h")
 #include "game/ui/DebugButton.h"

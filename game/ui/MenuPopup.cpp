@@ -7,10 +7,10 @@
 #include "engine/resources/Registry.h"
 #include "engine/ui/Graphic.h"
 #include "game/board/LevelManager.h"
-#include "game/data/DataManager.h"
-#include "game/ui/Common.h"
-#include "game/ui/MenuSound.h"
-#include "game/ui/MusicManager.h"
+#include "game/start/DataManager.h"
+#include "game/common/Common.h"
+#include "game/common/MenuSound.h"
+#include "game/common/MusicManager.h"
 
 ENG_REGISTER_COMPONENT(MenuPopup);
 

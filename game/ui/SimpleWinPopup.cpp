@@ -3,8 +3,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/resources/Registry.h"
 #include "game/board/LevelManager.h"
-#include "game/data/DataManager.h"
-#include "game/ui/MenuSound.h"
+#include "game/start/DataManager.h"
+#include "game/common/MenuSound.h"
 #include "game/ui/WinPopup.h"
 
 ENG_REGISTER_COMPONENT(SimpleWinPopup);

@@ -14,10 +14,10 @@
 #include "game/board/LevelFlow.h"
 #include "game/board/LevelManager.h"
 #include "game/board/UIManager.h"
-#include "game/data/DataManager.h"
-#include "game/ui/Common.h"
-#include "game/ui/MenuSound.h"
-#include "game/ui/MusicManager.h"
+#include "game/start/DataManager.h"
+#include "game/common/Common.h"
+#include "game/common/MenuSound.h"
+#include "game/common/MusicManager.h"
 
 #if __has_include("game/modes/FourImagesManager.h")
 #include "game/modes/FourImagesManager.h"

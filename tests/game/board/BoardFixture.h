@@ -15,9 +15,9 @@
 #include "game/board/Letter.h"
 #include "game/board/LetterField.h"
 #include "game/board/UIManager.h"
-#include "game/data/DataManager.h"
+#include "game/start/DataManager.h"
 #include "game/save/SaveManager.h"
-#include "game/ui/MusicManager.h"
+#include "game/common/MusicManager.h"
 #include "tests/support/Harness.h"
 
 namespace boardtest {

@@ -8,7 +8,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "game/board/LetterOps.h"
 #include "game/board/LevelFlow.h"
-#include "game/ui/Common.h"
+#include "game/common/Common.h"
 #include "tests/game/board/BoardFixture.h"
 
 using boardtest::BoardScene;

@@ -1,6 +1,6 @@
 // Start-up of the game data in a headless application: the sequence reported on the loading screen,
 // the language preferences, failures and their popup, reloads and the duplicate of a reloaded menu.
-#include "game/data/DataManager.h"
+#include "game/start/DataManager.h"
 
 #include <gtest/gtest.h>
 

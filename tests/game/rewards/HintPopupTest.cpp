@@ -5,7 +5,7 @@
 #include "engine/render/Png.h"
 #include "engine/ui/Text.h"
 #include "game/rewards/HintPopup.h"
-#include "game/ui/LocalizedText.h"
+#include "game/data/LocalizedText.h"
 #include "tests/game/board/BoardFixture.h"
 
 using boardtest::BoardScene;

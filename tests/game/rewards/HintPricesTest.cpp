@@ -1,4 +1,4 @@
-#include "game/rewards/HintPrices.h"
+#include "game/board/HintPrices.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "engine/resources/Registry.h"
 #include "game/save/SaveErrors.h"
 #include "game/storage/CoroutineWithData.h"
-#include "game/ui/Common.h"
+#include "game/common/Common.h"
 #include "tests/game/data/StartupAssets.h"
 #include "tests/support/Harness.h"
 

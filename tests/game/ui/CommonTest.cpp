@@ -1,5 +1,5 @@
 // Shared UI helpers: screen ratio, button looks, templates, the main canvas and scene changes.
-#include "game/ui/Common.h"
+#include "game/common/Common.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The sound player (switches, sounds by name, the switch buttons) and localized labels.
-#include "game/ui/MusicManager.h"
+#include "game/common/MusicManager.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/data/DataManager.h"
-#include "game/ui/Common.h"
-#include "game/ui/LocalizedText.h"
+#include "game/start/DataManager.h"
+#include "game/common/Common.h"
+#include "game/data/LocalizedText.h"
 #include "tests/game/data/StartupAssets.h"
 #include "tests/support/Harness.h"
 

@@ -8,7 +8,7 @@
 #include "engine/io/Prefs.h"
 #include "engine/ui/Image.h"
 #include "game/board/LevelManager.h"
-#include "game/data/DataManager.h"
+#include "game/start/DataManager.h"
 #include "tests/game/ui/menus/MenuFixture.h"
 
 using menutest::StartMenu;

@@ -11,11 +11,11 @@
 #include "engine/core/Unicode.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
-#include "game/data/DataManager.h"
+#include "game/start/DataManager.h"
 #include "game/save/SaveManager.h"
 #include "game/ui/DirectoryPopup.h"
 #include "game/ui/MainMenuManager.h"
-#include "game/ui/MusicManager.h"
+#include "game/common/MusicManager.h"
 #include "tests/support/Harness.h"
 
 namespace menutest {

@@ -1,11 +1,11 @@
-#include "game/ui/MusicManager.h"
+#include "game/common/MusicManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/io/Prefs.h"
 #include "engine/resources/Registry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "game/ui/Common.h"
+#include "game/common/Common.h"
 
 ENG_REGISTER_COMPONENT(MusicManager);
 

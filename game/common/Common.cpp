@@ -1,4 +1,4 @@
-#include "game/ui/Common.h"
+#include "game/common/Common.h"
 
 #include <algorithm>
 

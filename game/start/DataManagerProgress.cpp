@@ -1,4 +1,4 @@
-// DataManager: the current task, category progression and the pictures the screens show.
+// DataManager: preparing the pictures the menus and the next levels show.
 #include <algorithm>
 #include <exception>
 #include <set>
@@ -8,33 +8,14 @@
 #include "engine/core/World.h"
 #include "engine/render/Sprite.h"
 #include "engine/resources/Template.h"
-#include "game/data/DataManager.h"
-#include "game/save/SaveErrors.h"
+#include "game/start/DataManager.h"
 #include "game/save/SaveManager.h"
 #include "game/storage/CoroutineWithData.h"
 #include "game/storage/ErrorPopup.h"
 #include "game/storage/Storage.h"
-#include "game/ui/Common.h"
+#include "game/common/Common.h"
 
 namespace {
-
-// Texts of the loading settings for the current language, read from the loading screen when it is
-// there, else from the packed settings record, else the defaults.
-struct PictureMessages {
-    std::string fileNotFound = "Resource file missing!";
-    std::string unknownError = "Oops! Unknown error...";
-    std::string resources = "Loading Resources Failed!";
-};
-
-PictureMessages pictureMessages(const DataManager& dm) {
-    PictureMessages m;
-    if (auto* lm = dm.LoadingManager()) {
-        m.fileNotFound = lm->getFileNotFoundMessage();
-        m.unknownError = lm->getUnknownErrorMessage();
-        if (std::string r = lm->getResourcesErrorMessage(); !r.empty()) m.resources = r;
-    }
-    return m;
-}
 
 void addFourImages(std::vector<GameResourceMeta>& list, const std::string& parent, int number) {
     for (int k = 2; k <= 4; ++k)
@@ -42,90 +23,6 @@ void addFourImages(std::vector<GameResourceMeta>& list, const std::string& paren
 }
 
 }  // namespace
-
-CurrentTask DataManager::GetData(const std::string& name) {
-    currentDir = name;
-    std::shared_ptr<LevelInfo> saved;
-    if (saveInstance()) saved = saveInstance()->GetDirectoryState(name);
-    BuildCurrentTask(dictionary, levelsData, name, std::move(saved), defaultWinReward);
-    return dictionary;
-}
-
-CurrentTask DataManager::GetData() { return GetData(currentDir); }
-
-std::vector<TaskExample> DataManager::GetTasksInfo(const std::string& name) const {
-    for (const auto& c : levelsData)
-        if (c.name == name) return c.Levels;
-    return {};
-}
-
-std::vector<std::string> DataManager::GetUnlockedDirs() {
-    std::vector<std::string> out;
-    for (const auto& c : levelsData)
-        if (c.orderNumber <= unlockedAtStart) out.push_back(c.name);
-    if (saveInstance())
-        for (auto& n : saveInstance()->GetUnlockedDirectories()) out.push_back(n);
-    return out;
-}
-
-void DataManager::UnlockNextLevels(const std::vector<std::string>& opened, const std::vector<TasksDictionary>& sorted) {
-    if (!saveInstance()) return;
-    std::set<std::string> skip(opened.begin(), opened.end());
-    int left = unlockStep;
-    for (const auto& c : sorted) {
-        if (left <= 0) break;
-        if (!skip.insert(c.name).second) continue;
-        saveInstance()->SetDirectoryState(saveInstance()->GetDirectoryState(c.name));
-        --left;
-    }
-}
-
-void DataManager::SaveGameState(std::shared_ptr<LevelInfo> info) {
-    if (!saveInstance() || !info) return;
-    saveInstance()->SetDirectoryState(std::move(info));
-    saveInstance()->Save(saveFilePath());
-}
-
-void DataManager::ResetHintsOnLanguageChange() {
-    if (!saveInstance()) return;
-    saveInstance()->ResetLetters();
-    saveInstance()->Save(saveFilePath());
-}
-
-std::shared_ptr<eng::Sprite> DataManager::getTaskPictureSprite(const std::string& picturePath) {
-    try {
-        if (!Storage()) throw std::runtime_error("no storage");
-        return Storage()->getTaskPictureSprite(picturePath);
-    } catch (const FileNotExistEsception&) {
-        Common::ErrorPopup(pictureMessages(*this).fileNotFound);
-        throw;
-    } catch (const std::exception&) {
-        Common::ErrorPopup(pictureMessages(*this).unknownError);
-        throw;
-    }
-}
-
-std::shared_ptr<eng::Sprite> DataManager::getFlagSprite(const std::string& language) {
-    try {
-        if (!Storage()) throw std::runtime_error("no storage");
-        return Storage()->getFlagSprite(language);
-    } catch (const std::exception& e) {
-        if (!debugButton) return Common::CreateSprite();
-        Common::ErrorPopup(e.what());
-        throw;
-    }
-}
-
-std::shared_ptr<eng::Sprite> DataManager::getSubCategoryIcon(const std::string& name) {
-    try {
-        if (!Storage()) throw std::runtime_error("no storage");
-        return Storage()->getSubCategoryIcon(name);
-    } catch (const std::exception& e) {
-        if (!debugButton) return Common::CreateSprite();
-        Common::ErrorPopup(e.what());
-        throw;
-    }
-}
 
 std::vector<GameResourceMeta> DataManager::getRequiredResources() {
     std::vector<GameResourceMeta> list;
@@ -184,19 +81,19 @@ eng::Task DataManager::prepareCategoryResources(std::string categoryName, std::v
         if (onSuccess) onSuccess();
         if (circle) eng::World::get().destroy(circle.get());
     } else {
-        Common::ErrorPopup(pictureMessages(*dm).resources);
+        Common::ErrorPopup(dm->pictures_.messages().resources);
     }
 }
 
 eng::Task DataManager::prepareNextLevelData(std::shared_ptr<LevelInfo> record) {
-    if (!record || record->currentLevel >= dictionary.dirLength) {
+    if (!record || record->currentLevel >= progress_.currentTask().dirLength) {
         co_await eng::NextFrame{};
         co_return;
     }
     const int next = record->currentLevel + 1;
     std::vector<GameResourceMeta> list;
     list.emplace_back(ResourceType::task_picture, record->directoryName, std::to_string(next));
-    if (dictionary.gameType == GameType::FourImages) addFourImages(list, record->directoryName, next);
+    if (progress_.currentTask().gameType == GameType::FourImages) addFourImages(list, record->directoryName, next);
 
     eng::Ref<DataManager> self(this);
     if (!Storage()) co_return;

@@ -1,11 +1,11 @@
-#include "game/board/CategoryLauncher.h"
+#include "game/start/CategoryLauncher.h"
 
 #include "engine/app/Options.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Registry.h"
 #include "game/board/LevelManager.h"
-#include "game/data/DataManager.h"
-#include "game/ui/Common.h"
+#include "game/start/DataManager.h"
+#include "game/common/Common.h"
 
 ENG_REGISTER_COMPONENT(CategoryLauncher);
 

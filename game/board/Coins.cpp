@@ -1,5 +1,4 @@
-// The coin store: DataManager's coin operations and the shared coin helpers.
-#include "game/rewards/Coins.h"
+#include "game/board/Coins.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,31 +9,37 @@
 #include "game/board/BoardSound.h"
 #include "game/board/LevelManager.h"
 #include "game/board/UIManager.h"
-#include "game/data/DataManager.h"
-#include "game/save/SaveManager.h"
-
-void DataManager::SpendCoins(int hint, std::any) {
-    const auto& cost = LevelManager::GetCostValues();
-    if (hint < 0 || hint >= static_cast<int>(cost.size())) return;
-    coins = Common::AddCoins(coins, -static_cast<long long>(cost[static_cast<size_t>(hint)]));
-    if (saveInstance()) saveInstance()->SetCoinsData(coins);
-    Common::SetCoinsText();
-}
-
-void DataManager::EarnCoins(int value, bool sound) {
-    coins = Common::AddCoins(coins, value);
-    if (sound) BoardSound::Play("coins");
-    if (saveInstance()) saveInstance()->SetCoinsData(coins);
-    Common::SetCoinsText();
-}
-
-void DataManager::RewardCoins(int value, bool sound) {
-    coins = Common::AddCoins(coins, value);
-    if (sound) BoardSound::Play("coins");
-    if (saveInstance()) saveInstance()->SetCoinsData(coins);
-}
+#include "game/data/GameData.h"
+#include "game/save/Progress.h"
 
 namespace Common {
+
+namespace {
+void storeCoins() {
+    if (Progress* p = Progress::Instance) p->SetCoins(GameData::coins);
+}
+}  // namespace
+
+void SpendCoins(int hint) {
+    const auto& cost = LevelManager::GetCostValues();
+    if (hint < 0 || hint >= static_cast<int>(cost.size())) return;
+    GameData::coins = AddCoins(GameData::coins, -static_cast<long long>(cost[static_cast<size_t>(hint)]));
+    storeCoins();
+    SetCoinsText();
+}
+
+void EarnCoins(int value, bool sound) {
+    GameData::coins = AddCoins(GameData::coins, value);
+    if (sound) BoardSound::Play("coins");
+    storeCoins();
+    SetCoinsText();
+}
+
+void RewardCoins(int value, bool sound) {
+    GameData::coins = AddCoins(GameData::coins, value);
+    if (sound) BoardSound::Play("coins");
+    storeCoins();
+}
 
 int AddCoins(int balance, long long amount) {
     const long long sum = static_cast<long long>(balance) + amount;
@@ -48,7 +53,7 @@ void SetCoinsText() {
     if (auto* anim = label->getComponent<eng::Animator>()) anim->Play("coinDrag");
     eng::Text* text = label->getComponent<eng::Text>();
     if (!text) text = label->getComponentInChildren<eng::Text>();
-    if (text) text->text = std::to_string(DataManager::coins);
+    if (text) text->text = std::to_string(GameData::coins);
 }
 
 bool EnoughCoinsForHint(int hint) { return EnoughCoinsForHint(hint, true); }
@@ -56,7 +61,7 @@ bool EnoughCoinsForHint(int hint) { return EnoughCoinsForHint(hint, true); }
 bool EnoughCoinsForHint(int hint, bool isSoundNeeded) {
     const auto& cost = LevelManager::GetCostValues();
     const int price = (hint >= 0 && hint < static_cast<int>(cost.size())) ? cost[static_cast<size_t>(hint)] : 0;
-    if (DataManager::coins < price) {
+    if (GameData::coins < price) {
         if (isSoundNeeded) BoardSound::Play("wrong");
         SetCoinsText();
         return false;

@@ -1,4 +1,4 @@
-#include "game/data/DataManager.h"
+#include "game/start/DataManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,48 +31,6 @@ std::string ms(double v) {
     return buf;
 }
 
-// The more-games list is authored as JSON records whose picture is a sprite path.
-nlohmann::json gamesToJson(const std::vector<AnotherPublisherGame>& games) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const auto& g : games)
-        out.push_back({{"gameName", g.gameName},
-                       {"gameLink", g.gameLink},
-                       {"gameDescription", g.gameDescription},
-                       {"gamePicture", g.gamePicture ? g.gamePicture->name() : std::string()}});
-    return out;
-}
-
-std::vector<AnotherPublisherGame> gamesFromJson(const nlohmann::json& j, const std::vector<AnotherPublisherGame>& current) {
-    if (!j.is_array()) {
-        eng::log::error("DataManager.moreGamesItems: expected a list");
-        return current;
-    }
-    std::vector<AnotherPublisherGame> out;
-    for (size_t i = 0; i < j.size(); ++i) {
-        const auto& e = j[i];
-        if (!e.is_object()) {
-            eng::log::error("DataManager.moreGamesItems[" + std::to_string(i) + "]: expected an object");
-            continue;
-        }
-        AnotherPublisherGame g;
-        auto str = [&](const char* key) {
-            auto it = e.find(key);
-            return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
-        };
-        g.gameName = str("gameName");
-        g.gameLink = str("gameLink");
-        g.gameDescription = str("gameDescription");
-        std::string picture = str("gamePicture");
-        // Keep the sprite already loaded for an unchanged name (instancing and dumps pass it back).
-        if (i < current.size() && current[i].gamePicture && current[i].gamePicture->name() == picture)
-            g.gamePicture = current[i].gamePicture;
-        else if (!picture.empty())
-            g.gamePicture = eng::resources::sprite(picture);
-        out.push_back(std::move(g));
-    }
-    return out;
-}
-
 }  // namespace
 
 DataManager::DataManager() = default;
@@ -80,73 +38,7 @@ DataManager::~DataManager() = default;
 
 void DataManager::reflect(eng::FieldVisitor& f) {
     eng::Component::reflect(f);
-    f.field("Languages", Languages);
-    f.field("isContentStoredOnWebServer", isContentStoredOnWebServer);
-    f.field("httpStorageUrl", httpStorageUrl);
-    f.field("startCoins", startCoins);
-    f.field("debugButton", debugButton);
-    f.field("defaultWinReward", defaultWinReward);
-    f.field("enableLevelLocking", enableLevelLocking);
-    f.field("unlockedAtStart", unlockedAtStart);
-    f.field("unlockStep", unlockStep);
-    f.field("enableSubcategories", enableSubcategories);
-    f.field("fullLettersCount", fullLettersCount);
-    f.field("addSecondLineAfterXLetters", addSecondLineAfterXLetters);
-    f.field("isThirdRowRequired", isThirdRowRequired);
-    f.field("removeCleaningButtons", removeCleaningButtons);
-    f.field("rightToLeftWords", rightToLeftWords);
-    f.field("disablePictureMoveInWithHand", disablePictureMoveInWithHand);
-    f.field("colors", colors);
-    f.field("simplifiedWinPopup", simplifiedWinPopup);
-    f.field("withoutWinPopup", withoutWinPopup);
-    f.field("imageDescriptionButton", imageDescriptionButton);
-    f.field("disableCharacters", disableCharacters);
-    f.field("disableFireworks", disableFireworks);
-    f.field("multipleCoinsAdReward", multipleCoinsAdReward);
-    f.field("solveTaskCost", solveTaskCost);
-    f.field("coinsMultiplayer", coinsMultiplayer);
-    f.field("enableEducation", enableEducation);
-    f.field("pixelateFirst", pixelateFirst);
-    f.field("pixelateSecond", pixelateSecond);
-    f.field("pixelateThird", pixelateThird);
-    f.field("finalImage", finalImage);
-    f.field("animationSpeed", animationSpeed);
-    f.field("pixelateCost", pixelateCost);
-    f.field("penSpeed", penSpeed);
-    {
-        // The pen is authored as a picture path; the sprite over it carries the name both ways.
-        std::shared_ptr<eng::Sprite> penSprite = pen ? eng::Sprite::whole(pen) : nullptr;
-        std::shared_ptr<eng::Sprite> before = penSprite;
-        f.field("pen", penSprite);
-        if (penSprite != before) pen = penSprite ? penSprite->texture() : nullptr;
-    }
-    f.field("erasureCost", erasureCost);
-    f.field("gridSize", gridSize);
-    f.field("aimSpeed", aimSpeed);
-    f.field("isMovingAimType", isMovingAimType);
-    f.field("plankCost", plankCost);
-    f.field("firstBet", firstBet);
-    f.field("secondBet", secondBet);
-    f.field("thirdBet", thirdBet);
-    f.field("fourthBet", fourthBet);
-    f.field("withoutImage", withoutImage);
-    f.field("withoutBets", withoutBets);
-    f.field("deductCoinsWhenWrong", deductCoinsWhenWrong);
-    f.field("backgroundIfWithoutImage", backgroundIfWithoutImage);
-    f.field("onlyText", onlyText);
-    f.field("backgroundIfOnlyText", backgroundIfOnlyText);
-    f.field("isRatePopupNeeded", isRatePopupNeeded);
-    f.field("afterEeachLevel", afterEeachLevel);
-    f.field("appUrl", appUrl);
-    f.field("developerPageUrl", developerPageUrl);
-    f.field("isMoreGamesEnabled", isMoreGamesEnabled);
-    {
-        nlohmann::json games = gamesToJson(moreGamesItems);
-        nlohmann::json before = games;
-        f.field("moreGamesItems", games);
-        if (games != before) moreGamesItems = gamesFromJson(games, moreGamesItems);
-    }
-    f.field("adsSettings", adsSettingsPath);
+    reflectSettings(f);
 }
 
 void DataManager::awake() {
@@ -156,6 +48,9 @@ void DataManager::awake() {
         return;
     }
     Instance = this;
+    GameData::Instance = this;
+    Progress::Instance = &progress_;
+    ContentPictures::Instance = &pictures_;
     if (eng::SceneObject* root = object()->sceneRoot()) root->surviveSceneLoad = true;
     Initialize();
     eng::Ref<DataManager> self(this);
@@ -169,7 +64,11 @@ void DataManager::awake() {
 void DataManager::onDestroy() {
     LevelManager::OnLevelStart.unsubscribeOwner(this);
     LevelManager::OnDataSave.unsubscribeOwner(this);
-    if (Instance == this) Instance = nullptr;
+    if (Instance != this) return;
+    Instance = nullptr;
+    GameData::Instance = nullptr;
+    Progress::Instance = nullptr;
+    ContentPictures::Instance = nullptr;
 }
 
 void DataManager::loadAdsSettings() {
@@ -196,10 +95,7 @@ void DataManager::Initialize() {
     // 1. Forget the previous start-up.
     if (::LoadingManager* old = loadingManager_.get()) eng::World::get().destroy(old);
     loadingManager_.reset();
-    levelsData.clear();
-    randomLetters.clear();
-    subCategories.clear();
-    localizedText = {};
+    clearContent();
     loadAdsSettings();
 
     // 2. Languages. The storage reads "language" when it is created, so this comes first.
@@ -223,6 +119,7 @@ void DataManager::Initialize() {
         eng::log::error("Content on a web server (" + httpStorageUrl +
                         ") is not available in this build; the content packed with the game is used");
     storage_ = std::make_unique<SelfStorage>();
+    storage_->setOwner(this);
 
     // 4-5. The loading screen with its steps.
     std::vector<LoadingStepType> steps = {LoadingStepType::saves, LoadingStepType::pictures,
@@ -231,11 +128,15 @@ void DataManager::Initialize() {
     ::LoadingManager* lm = object()->addComponent<::LoadingManager>();
     loadingManager_.reset(lm);
     lm->Initialize(steps, eng::Prefs::getString("language", "english"));
+    pictures_.use(storage_.get(), loadingManager_);
 
     // 6-7. The save file and the coins.
     path = eng::files::join(eng::files::persistentDataPath(), kSaveFileName);
     double saveStarted = nowMs();
+    startLoadingStep(LoadingStepType::saves);
     saveInstance_ = std::make_unique<SaveManager>(path);
+    finishLoadingStep(LoadingStepType::saves, true);
+    progress_.useSave(saveInstance_.get(), path);
     times_.saveMs = nowMs() - saveStarted;
     coins = saveInstance_->GetCoins();
 
@@ -276,11 +177,7 @@ void DataManager::OnLocalizedDataArrived(std::string text) {
     std::string fileName = storage_ ? storage_->contentFileName() : std::string("content file");
     double parseStarted = nowMs();
     try {
-        LocalizationData data = readLocalizationData(text, fileName);
-        for (auto& item : data.gameItems) localizedText[item.key] = std::move(item.value);
-        levelsData = std::move(data.tasksData);
-        randomLetters = std::move(data.randomLetters);
-        subCategories = std::move(data.subCategories);
+        useContent(readLocalizationData(text, fileName));
     } catch (const std::exception& e) {
         eng::log::error(std::string("Game data not loaded: ") + e.what());
         finishLoadingStep(LoadingStepType::game_data, false);
@@ -348,14 +245,7 @@ void DataManager::Reload() {
 void DataManager::ReloadDirectory() {
     auto record = std::make_shared<LevelInfo>(currentDir, 1);
     LevelManager::ResetDirectory(record);
-    if (!saveInstance_) return;
-    saveInstance_->SetDirectoryState(record);
-    saveInstance_->Save(path);
-}
-
-std::string DataManager::GetLocalizedValue(ElementType key) const {
-    auto it = localizedText.find(key);
-    return it != localizedText.end() ? it->second : std::string("Undefined");
+    progress_.SaveGameState(record);
 }
 
 void DataManager::startLoadingStep(LoadingStepType type) {
@@ -366,5 +256,3 @@ void DataManager::finishLoadingStep(LoadingStepType type, bool success) {
     if (::LoadingManager* lm = loadingManager_.get())
         lm->changeLoadingStepState(type, success ? LoadingState::complete : LoadingState::failed);
 }
-
-bool DataManager::IsAdsAllowed() const { return saveInstance_ ? saveInstance_->GetAds() : true; }

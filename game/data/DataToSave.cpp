@@ -1,4 +1,4 @@
-#include "game/save/DataToSave.h"
+#include "game/data/DataToSave.h"
 
 #include <algorithm>
 

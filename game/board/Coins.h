@@ -1,9 +1,16 @@
-// The coin operations the screens share (the balance itself is DataManager::coins; earning and
-// spending are DataManager members).
+// The coin operations the screens share. The balance is GameData::coins; every change is stored in
+// the save record through the progress (written with the next save) when there is one.
 #pragma once
 #include "engine/core/SceneObject.h"
 
 namespace Common {
+
+// Takes hint `hint`'s price on the current level (nothing for an unknown hint) and shows the balance.
+void SpendCoins(int hint);
+// Adds `value` (played with the "coins" sound when `sound`) and shows the balance.
+void EarnCoins(int value, bool sound);
+// Adds `value` like EarnCoins without updating the coin label (the win popup counts up on its own).
+void RewardCoins(int value, bool sound);
 
 // `balance` + `amount` held at the limits of int instead of overflowing: a damaged save or content
 // file can carry amounts near them, and a wrapped sum would turn a fortune into a debt. `amount` is

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "game/ui/MusicManager.h"
+#include "game/common/MusicManager.h"
 
 namespace MenuSound {
 inline void Play(const std::string& name) {

@@ -1,9 +1,9 @@
-#include "game/ui/LocalizedText.h"
+#include "game/data/LocalizedText.h"
 
 #include "engine/core/Unicode.h"
 #include "engine/resources/Registry.h"
 #include "engine/ui/Text.h"
-#include "game/data/DataManager.h"
+#include "game/data/GameData.h"
 
 ENG_REGISTER_COMPONENT(LocalizedText);
 
@@ -17,8 +17,8 @@ void LocalizedText::start() { startTask(Initialize(eng::Ref<LocalizedText>(this)
 
 eng::Task LocalizedText::Initialize(eng::Ref<LocalizedText> self) {
     eng::Ref<eng::Text> label(self ? self->getComponent<eng::Text>() : nullptr);
-    co_await eng::WaitUntil([] { return DataManager::Instance && DataManager::Instance->isDataReady(); });
+    co_await eng::WaitUntil([] { return GameData::Instance && GameData::Instance->isDataReady(); });
     if (!self || !label) co_return;
-    std::string value = DataManager::Instance->GetLocalizedValue(self->key);
+    std::string value = GameData::Instance->GetLocalizedValue(self->key);
     label->text = self->isToUpperNeeded ? eng::unicode::toUpper(value) : value;
 }

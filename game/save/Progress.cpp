@@ -1,0 +1,59 @@
+#include "game/save/Progress.h"
+
+#include <set>
+
+#include "game/save/SaveManager.h"
+
+void Progress::useSave(SaveManager* save, std::string path) {
+    save_ = save;
+    path_ = std::move(path);
+}
+
+CurrentTask Progress::GetData(const std::string& name) {
+    data_.currentDir = name;
+    std::shared_ptr<LevelInfo> saved;
+    if (save_) saved = save_->GetDirectoryState(name);
+    BuildCurrentTask(dictionary_, data_.levelsData, name, std::move(saved), data_.defaultWinReward);
+    return dictionary_;
+}
+
+CurrentTask Progress::GetData() { return GetData(data_.currentDir); }
+
+std::vector<std::string> Progress::GetUnlockedDirs() {
+    std::vector<std::string> out;
+    for (const auto& c : data_.levelsData)
+        if (c.orderNumber <= data_.unlockedAtStart) out.push_back(c.name);
+    if (save_)
+        for (auto& n : save_->GetUnlockedDirectories()) out.push_back(n);
+    return out;
+}
+
+void Progress::UnlockNextLevels(const std::vector<std::string>& opened, const std::vector<TasksDictionary>& sorted) {
+    if (!save_) return;
+    std::set<std::string> skip(opened.begin(), opened.end());
+    int left = data_.unlockStep;
+    for (const auto& c : sorted) {
+        if (left <= 0) break;
+        if (!skip.insert(c.name).second) continue;
+        save_->SetDirectoryState(save_->GetDirectoryState(c.name));
+        --left;
+    }
+}
+
+void Progress::SaveGameState(std::shared_ptr<LevelInfo> info) {
+    if (!save_ || !info) return;
+    save_->SetDirectoryState(std::move(info));
+    save_->Save(path_);
+}
+
+void Progress::ResetHintsOnLanguageChange() {
+    if (!save_) return;
+    save_->ResetLetters();
+    save_->Save(path_);
+}
+
+bool Progress::IsAdsAllowed() const { return save_ ? save_->GetAds() : true; }
+
+void Progress::SetCoins(int coins) {
+    if (save_) save_->SetCoinsData(coins);
+}

@@ -1,0 +1,56 @@
+// The player's progress over the save file: the current task of a category, which categories are
+// open, and the level states the board saves. The start-up creates the save file and hands it here
+// (`useSave`) at every start-up; the board and the menus read and write progress through
+// `Progress::Instance` without knowing the start-up.
+//
+// Without a save file (before the first start-up, or in a test that gives none) reads answer from
+// the content alone and writes do nothing.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/CurrentTask.h"
+#include "game/data/GameData.h"
+
+class SaveManager;
+
+class Progress {
+public:
+    // `data` must outlive this object.
+    explicit Progress(GameData& data) : data_(data) {}
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    static inline Progress* Instance = nullptr;  // the live progress; null before start-up
+
+    // The save file in use and its full path; `save` is owned by the caller and may be null.
+    void useSave(SaveManager* save, std::string path);
+    SaveManager* saveInstance() const { return save_; }
+    const std::string& saveFilePath() const { return path_; }
+
+    // The current task of category `name` (which becomes the current category); without a name, of
+    // the current category.
+    CurrentTask GetData(const std::string& name);
+    CurrentTask GetData();
+    // The task `GetData` built last.
+    const CurrentTask& currentTask() const { return dictionary_; }
+    // Categories open from the start (order number up to `unlockedAtStart`) and those the save opened.
+    std::vector<std::string> GetUnlockedDirs();
+    // Opens the next `unlockStep` categories of `sorted` that are not in `opened`.
+    void UnlockNextLevels(const std::vector<std::string>& opened, const std::vector<TasksDictionary>& sorted);
+    // Stores a level state and writes the save file.
+    void SaveGameState(std::shared_ptr<LevelInfo> info);
+    // Forgets the revealed letters of every category (their positions depend on the language).
+    void ResetHintsOnLanguageChange();
+    // The save record's ads flag (true when there is no save yet).
+    bool IsAdsAllowed() const;
+    // Stores the coin balance in the save record (written with the next save).
+    void SetCoins(int coins);
+
+private:
+    GameData& data_;
+    SaveManager* save_ = nullptr;
+    std::string path_;
+    CurrentTask dictionary_;
+};
