@@ -29,6 +29,14 @@ eng::Task shareUnavailable() {
 
 void setStarter(GameType type, Starter start) { starters()[type] = std::move(start); }
 
+bool isPlayable(GameType type) { return type == GameType::Default || starters().count(type) != 0; }
+
+void warnNotBuilt(GameType type) {
+    const char* name = gameTypeName(type);
+    eng::log::warning(std::string("The ") + (name ? name : "unknown") + " mode is not in this build: the level is played " +
+                      (type == GameType::ChoseAnAnswer ? "with the letter board" : "as a plain picture with the letter board"));
+}
+
 Starter starter(GameType type) {
     auto it = starters().find(type);
     return it == starters().end() ? Starter{} : it->second;

@@ -3,7 +3,8 @@
 // A mode registers its start (the manager's OnStart for the level) from its own .cpp, so the board
 // controller starts it without knowing the mode's class. A mode that has registered nothing starts
 // as a plain picture; a level that would be played as a choice among answers while that mode is not
-// there is played with the letter board instead (see LevelManager's start-up).
+// there is played with the letter board instead (see LevelManager's start-up). Either way the log
+// says which mode is missing.
 //
 //   static const bool registered = [] {
 //       BoardModes::setStarter(GameType::Pixel, [](UIManager& board, std::shared_ptr<LevelInfo> data) { ... });
@@ -26,6 +27,11 @@ using Starter = std::function<void(UIManager& board, std::shared_ptr<LevelInfo> 
 void setStarter(GameType type, Starter start);
 // The registered start of a mode, or an empty function.
 Starter starter(GameType type);
+// The board plays levels of `type` as authored: the plain picture always, any other mode once it
+// has registered its start.
+bool isPlayable(GameType type);
+// Logs the warning that a level of `type` is played without its mode, naming the mode.
+void warnNotBuilt(GameType type);
 
 // The choose-an-answer hints 6–8 bought in the hints popup: applies the hint and returns its data
 // for the record (the hidden answer's text, the two texts, nothing).

@@ -57,8 +57,9 @@ void LevelManager::Initialize() {
         initialType = task.gameType;
         type = (initialType != GameType::ChoseAnAnswer && wrongAnswers.size() == 3) ? GameType::ChoseAnAnswer
                                                                                       : initialType;
-        if (type == GameType::ChoseAnAnswer && !BoardModes::starter(GameType::ChoseAnAnswer)) {
+        if (type == GameType::ChoseAnAnswer && !BoardModes::isPlayable(GameType::ChoseAnAnswer)) {
             // Without the choose-an-answer mode the level is played with the letter board.
+            BoardModes::warnNotBuilt(GameType::ChoseAnAnswer);
             type = initialType == GameType::ChoseAnAnswer ? GameType::Default : initialType;
             initialType = type;
         }

@@ -85,10 +85,8 @@ void UIManager::awake() {
     if (dm && dm->disablePictureMoveInWithHand)
         if (auto* img = taskImage.get(); img && img->object()->parent())
             if (auto* anim = img->object()->parent()->getComponent<eng::Animator>()) anim->SetBool("hand", true);
-    if (dm && dm->debugButton && border) {
-        // The debug reset button is created here once its template and handler exist.
-        if (auto tpl = Common::LoadTemplate("DebugButton")) eng::instantiate(*tpl, border.get());
-    }
+    // A button that could not reset anything is not shown.
+    if (dm && dm->debugButton) eng::log::warning("debugButton is on, but the debug reset button is not in this build; it is not shown");
 }
 
 void UIManager::onDestroy() {
@@ -209,7 +207,10 @@ void UIManager::SpawnTask(std::shared_ptr<LevelInfo> data, GameType type) {
 
 void UIManager::InitializeGameType(std::shared_ptr<LevelInfo> data, GameType type) {
     if (type == GameType::Default) return;
-    if (auto start = BoardModes::starter(type)) start(*this, std::move(data));
+    if (auto start = BoardModes::starter(type))
+        start(*this, std::move(data));
+    else
+        BoardModes::warnNotBuilt(type);
 }
 
 LetterList UIManager::CreateLetterList(const std::vector<char32_t>& arr) {

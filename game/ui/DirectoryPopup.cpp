@@ -18,11 +18,6 @@
 #include "game/common/Common.h"
 #include "game/common/MenuSound.h"
 
-#if __has_include("game/ui/Gallery.h")
-#include "game/ui/Gallery.h"
-#define LEXIPIC_HAS_GALLERY 1
-#endif
-
 ENG_REGISTER_COMPONENT(DirectoryPopup);
 
 namespace {
@@ -332,17 +327,7 @@ std::shared_ptr<eng::Sprite> DirectoryPopup::CreateIcon(const std::string& name)
 }
 
 void DirectoryPopup::SpawnGallery(const std::string& dirName) {
-#ifdef LEXIPIC_HAS_GALLERY
-    eng::SceneObject* root = Common::getRootTransform();
-    if (!galleryTemplate || !root) {
-        eng::log::warning("The gallery of \"" + dirName + "\" cannot open: no gallery template or no main canvas");
-        return;
-    }
-    eng::SceneObject* gallery = eng::instantiate(*galleryTemplate, root);
-    if (auto* g = gallery->getComponent<Gallery>()) g->OnStart(dirName);
-#else
-    eng::log::info("The gallery of \"" + dirName + "\" would open now (this build has no gallery)");
-#endif
+    eng::log::warning("The gallery of \"" + dirName + "\" cannot open: the gallery is not in this build");
 }
 
 void DirectoryPopup::CheckResolution() {

@@ -16,11 +16,6 @@
 #include "game/common/MenuSound.h"
 #include "game/common/MusicManager.h"
 
-#if __has_include("game/ui/DebugButton.h")
-#include "game/ui/DebugButton.h"
-#define LEXIPIC_HAS_DEBUG_BUTTON 1
-#endif
-
 ENG_REGISTER_COMPONENT(MainMenuManager);
 
 namespace {
@@ -76,14 +71,8 @@ void MainMenuManager::AddCreationButtons() {
     if (!dm || !parent) return;
     if (dm->adsSettings.googlePlaySaves)
         if (auto tpl = Common::LoadTemplate("GP_button")) gpButton.reset(eng::instantiate(*tpl, parent));
-    if (dm->debugButton) {
-        if (auto tpl = Common::LoadTemplate("DebugButton")) {
-            [[maybe_unused]] eng::SceneObject* debug = eng::instantiate(*tpl, parent);
-#ifdef LEXIPIC_HAS_DEBUG_BUTTON
-            if (auto* b = debug->getComponent<DebugButton>()) b->Subscribe(0);
-#endif
-        }
-    }
+    // A button that could not reset anything is not shown.
+    if (dm->debugButton) eng::log::warning("debugButton is on, but the debug reset button is not in this build; it is not shown");
 }
 
 void MainMenuManager::start() {

@@ -19,11 +19,6 @@
 #include "game/common/MenuSound.h"
 #include "game/common/MusicManager.h"
 
-#if __has_include("game/modes/FourImagesManager.h")
-#include "game/modes/FourImagesManager.h"
-#define LEXIPIC_HAS_FOUR_IMAGES 1
-#endif
-
 ENG_REGISTER_COMPONENT(WinPopup);
 
 namespace Common {
@@ -111,17 +106,8 @@ void WinPopup::Initialize() {
         animator->SetBool("winPopup1", true);
     }
 
-    // 5. The picture.
-    if (LevelManager::initialType == GameType::FourImages) {
-        std::shared_ptr<LevelInfo> info = LevelManager::GetCurrentState();
-        auto tpl = Common::LoadTemplate("FourPicsWinpopup");
-        if (tpl && image && info) {
-            [[maybe_unused]] eng::SceneObject* four = eng::instantiate(*tpl, image->object());
-#ifdef LEXIPIC_HAS_FOUR_IMAGES
-            if (auto* m = four->getComponent<FourImagesManager>()) m->OnStart(info->directoryName, info->currentLevel - 1);
-#endif
-        }
-    } else if (image) {
+    // 5. The picture: the one the board showed.
+    if (image) {
         // The board's task picture; the board controller's own reference when nothing carries the tag.
         eng::Image* source = nullptr;
         if (eng::SceneObject* tagged = eng::World::get().findWithTag("winImage"))

@@ -1,5 +1,6 @@
 // The lexipic-content tool, run as a process on small packs: a valid fixture pack
 // (tests/fixtures/content/valid) copied into a temporary folder and broken one rule at a time.
+#include "game/board/BoardModes.h"
 #include "game/data/LocalizationData.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,10 @@ TEST_F(ContentTool, NewCategoryAppendsStarterLevelsToEveryLanguage) {
     ToolRun v = runTool({"validate", pack.string()});
     EXPECT_EQ(v.code, 1);
     EXPECT_NE(v.output.find("missing picture Resources/Birds/1.png"), std::string::npos) << v.output;
+    // A mode the game cannot play yet is named, so nobody ships it believing it works.
+    const bool warned = v.output.find("warning: english.json: tasksData[3]: 3 levels of the Planks mode, which this build "
+                                      "cannot play: played as a plain picture") != std::string::npos;
+    EXPECT_EQ(warned, !BoardModes::isPlayable(GameType::Planks)) << v.output;
 }
 
 struct RefusedCategory {

@@ -1,5 +1,7 @@
 #include "tools/lexipic-content/Pack.h"
 
+#include "game/board/BoardModes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -81,6 +83,22 @@ struct Checker {
         }
     }
 
+    // One warning per category and mode the game cannot play as authored in this build.
+    void notBuilt(const std::string& file, const std::string& base, const TasksDictionary& c) {
+        std::map<GameType, int> count;
+        for (size_t k = 0; k < c.Levels.size(); ++k) {
+            GameType mode = c.levelMode(k);
+            if (mode != GameType::ChoseAnAnswer && c.Levels[k].wrongAnswers.size() == 3) ++count[GameType::ChoseAnAnswer];
+            if (gameTypeName(mode)) ++count[mode];
+        }
+        for (auto [mode, n] : count)
+            if (!BoardModes::isPlayable(mode))
+                report.warnings.push_back({file, base, std::to_string(n) + " level" + (n == 1 ? "" : "s") + " of the " +
+                                                           gameTypeName(mode) + " mode, which this build cannot play: " +
+                                                           (mode == GameType::ChoseAnAnswer ? "played with the letter board"
+                                                                                            : "played as a plain picture")});
+    }
+
     void records(const ContentFile& f) {
         const std::string& file = f.path.filename().string();
         const LocalizationData& d = f.data;
@@ -117,6 +135,7 @@ struct Checker {
                 if (mode == GameType::FourImages)
                     for (int extra = 2; extra <= 4; ++extra) picture(file, lp, stem + "_" + std::to_string(extra), "picture");
             }
+            notBuilt(file, base, c);
             // Text-only and no-picture categories show their icon in the category list.
             if (safe && needsIcon) picture(file, base, c.name + "/icon", "category icon");
         }

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/ui/LayoutGroup.h"
+#include "game/board/BoardModes.h"
 #include "game/board/LetterOps.h"
 #include "game/board/LevelFlow.h"
 #include "game/common/Common.h"
@@ -285,4 +286,25 @@ TEST(LevelFlow, ABoardOpenedWithoutTheGameDataLogsAndKeepsRunning) {
     h.step(30);
     EXPECT_TRUE(h.logged(LevelManager::kStartFailed));
     EXPECT_TRUE(h.find("Canvas/Board", true));
+}
+
+// A level of a mode this build cannot play opens with the letter board, and the log names the mode.
+TEST(LevelFlow, AModeNotInThisBuildIsNamedWhenItsLevelOpens) {
+    const std::vector<GameType> missing = [] {
+        std::vector<GameType> v;
+        for (GameType t : {GameType::Pixel, GameType::Erasure, GameType::Planks, GameType::ImageText,
+                           GameType::ChoseAnAnswer, GameType::FourImages})
+            if (!BoardModes::isPlayable(t)) v.push_back(t);
+        return v;
+    }();
+    if (missing.empty()) GTEST_SKIP() << "every mode is in this build";
+    for (GameType type : missing) {
+        SCOPED_TRACE(gameTypeName(type));
+        BoardScene s;
+        TasksDictionary c = category("Animals", {"cat"}, type);
+        if (type == GameType::ChoseAnAnswer) c.Levels[0].wrongAnswers = {"dog", "cow", "pig"};
+        s.play({c});
+        EXPECT_TRUE(s.h.logged(std::string("The ") + gameTypeName(type) + " mode is not in this build"));
+        EXPECT_FALSE(s.letters().empty()) << "the level is played with the letter board";
+    }
 }
