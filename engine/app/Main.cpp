@@ -6,6 +6,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Automation.h"
+#include "engine/core/StaticState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/World.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     Application& app = Application::get();
+    // The same start values as every test world gets.
+    StaticState::resetAll();
     if (!app.init(*options, error)) {
         std::fprintf(stderr, "lexipic: %s\n", error.c_str());
         return 1;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/core/StaticState.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Unicode.h"
@@ -18,6 +19,35 @@
 #include "game/save/SaveManager.h"
 
 ENG_REGISTER_COMPONENT(LevelManager);
+
+namespace {
+const bool kStaticsReset = eng::StaticState::add("LevelManager", [] {
+    LevelManager::rightAnswer.clear();
+    LevelManager::rightAnswerNoSpaces.clear();
+    LevelManager::twoLineRightAnswer.clear();
+    LevelManager::imageText.clear();
+    LevelManager::imageDescription.clear();
+    LevelManager::wrongAnswers.clear();
+    LevelManager::completeLvlCoins = 0;
+    LevelManager::isPaused = true;
+    LevelManager::rightAnswerList.clear();
+    LevelManager::fullList.clear();
+    LevelManager::type = GameType::Default;
+    LevelManager::initialType = GameType::Default;
+    LevelManager::withoutBets = false;
+    LevelManager::educ.reset();
+    LevelManager::OnLevelStart.clear();
+    LevelManager::OnDataSave.clear();
+    LevelManager::ResetPrices();
+    HintPopupButtons::OnHintPopupClicked.clear();
+    HintPopupButtons::needRestart = false;
+});
+}  // namespace
+
+void LevelManager::ResetPrices() {
+    hintsCost = HintPrices::Table{};
+    infoTosave.reset();
+}
 
 namespace u = eng::unicode;
 

@@ -80,6 +80,8 @@ public:
     // Asks the tutorial pointers (when present) to explain the text key at an object.
     static void TryToEducate(ElementType type, eng::SceneObject* objectTransform);
 
+    // Forgets the level's prices and progress record (part of the start-up reset of static state).
+    static void ResetPrices();
     // Test and tool access to the price table.
     static HintPrices::Table& mutableCostValues() { return hintsCost; }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/core/StaticState.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -28,6 +29,15 @@
 #include "game/common/Common.h"
 
 ENG_REGISTER_COMPONENT(UIManager);
+
+namespace {
+const bool kStaticsReset = eng::StaticState::add("UIManager", [] {
+    UIManager::levelColor = eng::Color::white();
+    UIManager::levelCompleted = false;
+    UIManager::OnHintUsed.clear();
+    UIManager::OnLevelComplete.clear();
+});
+}  // namespace
 
 namespace u = eng::unicode;
 

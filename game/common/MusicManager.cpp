@@ -1,5 +1,6 @@
 #include "game/common/MusicManager.h"
 
+#include "engine/core/StaticState.h"
 #include "engine/core/Log.h"
 #include "engine/io/Prefs.h"
 #include "engine/resources/Registry.h"
@@ -8,6 +9,10 @@
 #include "game/common/Common.h"
 
 ENG_REGISTER_COMPONENT(MusicManager);
+
+namespace {
+const bool kStaticsReset = eng::StaticState::add("MusicManager", [] { MusicManager::instance = nullptr; });
+}  // namespace
 
 namespace {
 constexpr const char* kNoSounds = "There are no sounds available";

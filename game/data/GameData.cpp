@@ -1,6 +1,7 @@
 #include "game/data/GameData.h"
 
 #include "engine/core/Fields.h"
+#include "engine/core/StaticState.h"
 #include "engine/core/Log.h"
 #include "engine/io/Json.h"
 #include "engine/render/Sprite.h"
@@ -49,6 +50,11 @@ std::vector<AnotherPublisherGame> gamesFromJson(const nlohmann::json& j, const s
     }
     return out;
 }
+
+const bool kStaticsReset = eng::StaticState::add("GameData", [] {
+    GameData::Instance = nullptr;
+    GameData::coins = 0;
+});
 
 }  // namespace
 

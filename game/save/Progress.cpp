@@ -2,7 +2,12 @@
 
 #include <set>
 
+#include "engine/core/StaticState.h"
 #include "game/save/SaveManager.h"
+
+namespace {
+const bool kStaticsReset = eng::StaticState::add("Progress", [] { Progress::Instance = nullptr; });
+}  // namespace
 
 void Progress::useSave(SaveManager* save, std::string path) {
     save_ = save;

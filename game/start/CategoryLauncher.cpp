@@ -1,5 +1,6 @@
 #include "game/start/CategoryLauncher.h"
 
+#include "engine/core/StaticState.h"
 #include "engine/app/Options.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Registry.h"
@@ -8,6 +9,10 @@
 #include "game/common/Common.h"
 
 ENG_REGISTER_COMPONENT(CategoryLauncher);
+
+namespace {
+const bool kStaticsReset = eng::StaticState::add("CategoryLauncher", [] { CategoryLauncher::resetStatics(); });
+}  // namespace
 
 void CategoryLauncher::start() {
     if (launched_) return;

@@ -11,7 +11,7 @@ class CategoryLauncher : public eng::Component {
     ENG_COMPONENT(CategoryLauncher)
 public:
     // Test access: allows another launch in the same process.
-    static void resetForTests() { launched_ = false; }
+    static void resetStatics() { launched_ = false; }
 
 protected:
     void start() override;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/core/StaticState.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
@@ -17,6 +18,14 @@
 #include "game/storage/SelfStorage.h"
 
 ENG_REGISTER_COMPONENT(DataManager);
+
+namespace {
+// The game data's pieces are published by the live component; the reset forgets them with it.
+const bool kStaticsReset = eng::StaticState::add("DataManager", [] {
+    DataManager::Instance = nullptr;
+    DataManager::OpenLanguagePopup = nullptr;
+});
+}  // namespace
 
 namespace {
 

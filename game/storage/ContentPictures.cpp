@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/StaticState.h"
 #include "engine/render/Sprite.h"
 #include "game/common/Common.h"
 #include "game/data/GameData.h"
@@ -11,6 +12,8 @@
 #include "game/storage/Storage.h"
 
 namespace {
+
+const bool kStaticsReset = eng::StaticState::add("ContentPictures", [] { ContentPictures::Instance = nullptr; });
 
 bool debugButtonOn() { return GameData::Instance && GameData::Instance->debugButton; }
 

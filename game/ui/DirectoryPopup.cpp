@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/StaticState.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Unicode.h"
@@ -19,6 +20,10 @@
 #include "game/common/MenuSound.h"
 
 ENG_REGISTER_COMPONENT(DirectoryPopup);
+
+namespace {
+const bool kStaticsReset = eng::StaticState::add("DirectoryPopup", [] { DirectoryPopup::currentState = DirectoryPopup::kMain; });
+}  // namespace
 
 namespace {
 

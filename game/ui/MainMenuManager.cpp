@@ -1,5 +1,6 @@
 #include "game/ui/MainMenuManager.h"
 
+#include "engine/core/StaticState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/SceneObject.h"
@@ -22,6 +23,8 @@ namespace {
 
 // The start menu now on screen (the game data's first-start language request goes to it).
 eng::Ref<MainMenuManager> gActiveMenu;
+
+const bool kStaticsReset = eng::StaticState::add("MainMenuManager", [] { gActiveMenu.reset(); });
 
 void dim(eng::Button* button) {
     if (eng::Graphic* g = button ? button->target() : nullptr) g->color.a -= 0.5f;

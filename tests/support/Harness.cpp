@@ -11,6 +11,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/StaticState.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/io/Prefs.h"
@@ -76,6 +77,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
 Harness::~Harness() {
     eng::Application::get().shutdown();
     eng::World::get().reset();
+    // Nothing a test set in static state reaches the next test, even after a failed assertion.
+    eng::StaticState::resetAll();
     eng::Prefs::reset();
     eng::Platform::resetQuit();
     eng::log::setCapture(false);

@@ -44,12 +44,15 @@ std::string popupMessage(test::Harness& h) {
 
 class Startup : public ::testing::Test {
 protected:
-    void SetUp() override { DataManager::OpenLanguagePopup = [this] { ++languagePopups; }; }
-    void TearDown() override { DataManager::OpenLanguagePopup = nullptr; }
+    // Counts the language chooser's openings (a harness resets the hook when it ends).
+    void listen() {
+        DataManager::OpenLanguagePopup = [this] { ++languagePopups; };
+    }
 
     // A harness over the test's assets, with the start menu loaded.
     std::unique_ptr<test::Harness> start() {
         auto h = std::make_unique<test::Harness>(test::HarnessOptions{.assets = assets.path()});
+        listen();
         h->loadScene(0);
         return h;
     }
@@ -121,6 +124,7 @@ TEST_F(Startup, AChosenLanguageIsKeptAndItsLoadingTextsShown) {
     assets.writeScene({{"Languages", {"english", "german"}}});
     assets.writeContent("german", writeLocalizationData(startup_test::sampleContent("Spielen")));
     test::Harness h({.assets = assets.path()});
+    listen();
     eng::Prefs::setString("language", "german");
     eng::Prefs::setInt("lang_chosen", 1);
     h.loadScene(0);
@@ -140,6 +144,7 @@ TEST_F(Startup, AStoredLanguageTheGameDoesNotOfferIsChosenAgain) {
             languagePopups = 0;
             assets.writeScene({{"Languages", c.languages}});
             test::Harness h({.assets = assets.path()});
+            listen();
             eng::Prefs::setString("language", stored);
             eng::Prefs::setInt("lang_chosen", 1);
             h.loadScene(0);
@@ -225,6 +230,7 @@ TEST_F(Startup, ReloadDuringAStartUpDoesNothingAndASecondCopyRemovesItself) {
 
 TEST_F(Startup, CoinsComeFromTheSaveFileAndReloadDirectorySavesLevelOne) {
     test::Harness h({.assets = assets.path()});
+    listen();
     SaveManager seed(assets.savePathIn(h.dataDir()), {0, false});
     seed.SetCoinsData(777);
     LevelInfo played("Animals", 3);
@@ -250,6 +256,7 @@ TEST_F(Startup, ConsentPreferenceOverridesTheSettingsRecordAndTheAdsServiceGetsT
     assets.write("Resources/TestAds.json", R"({"videoAdsAndroidId": "test-game-7", "nonpersonalizedAds": false, "coinsAdReward": 25})");
     assets.writeScene({{"adsSettings", "TestAds"}});
     test::Harness h({.assets = assets.path()});
+    listen();
     eng::Prefs::setInt("gdpr", 1);
     eng::Advertisement::reset();
     auto provider = std::make_unique<eng::ScriptedAdsProvider>();
@@ -301,6 +308,7 @@ TEST_F(Startup, ABrokenLoadingRecordOrScreenStillEndsTheStartUpAndShowsFailures)
             c.damage(a);
             if (!contentReadable) a.writeContent("english", "{ not json");
             test::Harness h({.assets = a.path()});
+            listen();
             h.loadScene(0);
             EXPECT_EQ(h.find("Canvas/LoadingScreen") != nullptr, c.screen) << c.name;
             EXPECT_TRUE(stepUntil(h, contentReadable ? ready : failed)) << c.name;
