@@ -4,7 +4,7 @@
 //   --size WxH            output size in pixels (headless default 1080x1920; window default 540x960)
 //   --frames N            stop after N frames
 //   --seed N              seed the global random generator
-//   --data-dir DIR        persistent data folder (also LEXIPIC_DATA_DIR)
+//   --data-dir DIR        persistent data folder (the host may name an environment variable too)
 //   --assets DIR          run another game's assets folder instead of the bundled one
 //   --screenshot FILE     save the last frame as PNG when the run ends (with --frames)
 //   --automation          read driver commands on standard input (with --headless)
