@@ -66,14 +66,14 @@ int main(int argc, char** argv, const HostInfo& host) {
     if (auto slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     std::string error;
-    auto options = parseOptions(args, error);
+    auto options = parseOptions(args, declaredOptions(), error);
     if (!options) {
-        if (error == "help") {
-            std::fputs(usage().c_str(), stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), usage().c_str());
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), usage(program, declaredOptions()).c_str());
         return 2;
+    }
+    if (options->help) {
+        std::fputs(usage(program, declaredOptions()).c_str(), stdout);
+        return 0;
     }
     if (options->automation && !options->headless) {
         std::fprintf(stderr, "%s: --automation needs --headless\n", program.c_str());

@@ -1,5 +1,6 @@
-// The executable's whole body: take the host description, parse the command line, start the
-// application, run it (or the automation driver) and return the exit code.
+// The executable's whole body: take the host description, parse the command line (the engine's
+// options and those the game declared), start the application, run it (or the automation driver)
+// and return the exit code.
 #pragma once
 
 #include <functional>

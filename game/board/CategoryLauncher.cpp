@@ -9,6 +9,10 @@
 
 ENG_REGISTER_COMPONENT(CategoryLauncher);
 
+[[maybe_unused]] static const bool kCategoryOptionDeclared = eng::app::declareOption(
+    {"category", "NAME", "open the board on that category straight after start-up",
+     [](const std::string& name) { return name.empty() ? std::string("takes a category name") : std::string(); }});
+
 void CategoryLauncher::start() {
     if (launched_) return;
     std::optional<std::string> name = eng::app::option("category");

@@ -1,0 +1,52 @@
+// End-to-end: the real binary refusing what it cannot do, with exit code 2 (or 1 without a display)
+// and the reason on stderr, instead of running on.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Result {
+    int code = -1;
+    std::string err;
+};
+
+// Runs the binary with `args` after the environment assignments `env`; a hang ends by the timeout.
+Result run(const std::string& env, const std::string& args) {
+    const fs::path dir = fs::temp_directory_path() / ("lexipic-cli-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string cmd = "env " + env + " timeout 30 " + std::string(LEXIPIC_BINARY) + " --data-dir " +
+                            (dir / "data").string() + " " + args + " </dev/null >/dev/null 2>" + (dir / "err.txt").string();
+    const int status = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(dir / "err.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    fs::remove_all(dir);
+    return r;
+}
+
+const std::string kHeadlessEnv = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy";
+
+}  // namespace
+
+TEST(CommandLineEndToEnd, AMistypedOptionExitsWithTheUsageInsteadOfRunningOn) {
+    // Without the refusal, the unknown option was kept for the game and the run never ended.
+    Result r = run(kHeadlessEnv, "--headless --frmaes 3");
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("lexipic: unknown option --frmaes"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: lexipic"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--category NAME"), std::string::npos) << "the game's option is listed: " << r.err;
+}
