@@ -50,3 +50,18 @@ TEST(CommandLineEndToEnd, AMistypedOptionExitsWithTheUsageInsteadOfRunningOn) {
     EXPECT_NE(r.err.find("usage: lexipic"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--category NAME"), std::string::npos) << "the game's option is listed: " << r.err;
 }
+
+TEST(CommandLineEndToEnd, ACategoryTheContentDoesNotHaveExitsNamingThoseItHas) {
+    // 600 frames are ten seconds of game time: the content is ready long before, and a run that
+    // ignored the unknown name would end with 0.
+    Result r = run(kHeadlessEnv, "--category NoSuchCategory --headless --frames 600");
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("no category named \"NoSuchCategory\""), std::string::npos) << r.err;
+    std::ifstream in(fs::path(LEXIPIC_SOURCE_DIR) / "assets/StreamingAssets/english.json");
+    const nlohmann::json content = nlohmann::json::parse(in);
+    ASSERT_FALSE(content["tasksData"].empty());
+    const size_t listed = r.err.find("it has: ");
+    ASSERT_NE(listed, std::string::npos) << r.err;
+    for (const auto& c : content["tasksData"])
+        EXPECT_NE(r.err.find(c["name"].get<std::string>(), listed), std::string::npos) << c["name"] << " in " << r.err;
+}
