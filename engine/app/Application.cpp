@@ -76,6 +76,15 @@ bool Application::init(const app::Options& options, std::string& error) {
                     " (no display here? --headless runs without one)";
             return false;
         }
+        // With no display SDL may settle on a driver without a screen by itself: a window nobody
+        // would see. Asked for by name (SDL_VIDEODRIVER), such a driver is taken as meant.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            error = "cannot start the display: there is none here (--headless runs without one)";
+            return false;
+        }
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
         int w = options.width ? options.width : 540, h = options.height ? options.height : 960;
         SDL_Window* win = SDL_CreateWindow(host.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,

@@ -65,3 +65,16 @@ TEST(CommandLineEndToEnd, ACategoryTheContentDoesNotHaveExitsNamingThoseItHas) {
     for (const auto& c : content["tasksData"])
         EXPECT_NE(r.err.find(c["name"].get<std::string>(), listed), std::string::npos) << c["name"] << " in " << r.err;
 }
+
+TEST(CommandLineEndToEnd, AWindowWithoutADisplaySaysHowToRunHeadless) {
+    // No X, no Wayland (an empty runtime folder hides a desktop's default socket) and no chosen video
+    // driver: SDL would settle on its offscreen driver and run a window nobody sees.
+    const fs::path runtime = fs::temp_directory_path() / ("lexipic-cli-runtime-" + std::to_string(::getpid()));
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    Result r = run("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + runtime.string(),
+                   "--frames 3");
+    fs::remove_all(runtime);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("--headless runs without one"), std::string::npos) << r.err;
+}
