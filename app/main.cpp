@@ -1,4 +1,15 @@
-// Lexipic: the game's executable. Every component registers itself; the engine does the rest.
+// Lexipic: the game's executable. It names the game to the engine; every component (and every game
+// option) registers itself, and the engine does the rest.
 #include "engine/app/Main.h"
 
-int main(int argc, char** argv) { return eng::app::main(argc, argv); }
+extern const char* const kLexipicVersion;
+
+int main(int argc, char** argv) {
+    eng::app::HostInfo host;
+    host.title = "Lexipic";
+    host.userAgent = std::string("Lexipic/") + kLexipicVersion;
+    host.dataFolderName = "lexipic";
+    host.dataDirVariable = "LEXIPIC_DATA_DIR";
+    host.bundledAssetsDir = LEXIPIC_BUNDLED_ASSETS;
+    return eng::app::main(argc, argv, host);
+}

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/app/AdOverlay.h"
+#include "engine/app/Host.h"
 #include "engine/app/UiHooks.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Input.h"
@@ -38,9 +39,9 @@ bool Application::init(const app::Options& options, std::string& error) {
     options_ = options;
     app::setExtraOptions(options.extra);
     if (!options.dataDir.empty()) files::setPersistentDataPath(options.dataDir);
-#ifdef LEXIPIC_BUNDLED_ASSETS
-    if (options.assetsDir.empty() && files::isDirectory(LEXIPIC_BUNDLED_ASSETS)) resources::setAssetsDir(LEXIPIC_BUNDLED_ASSETS);
-#endif
+    const app::HostInfo& host = app::host();
+    if (options.assetsDir.empty() && !host.bundledAssetsDir.empty() && files::isDirectory(host.bundledAssetsDir))
+        resources::setAssetsDir(host.bundledAssetsDir);
     if (!options.assetsDir.empty()) {
         if (!files::isDirectory(options.assetsDir)) {
             error = "no assets folder at " + options.assetsDir;
@@ -75,9 +76,18 @@ bool Application::init(const app::Options& options, std::string& error) {
                     " (no display here? --headless runs without one)";
             return false;
         }
+        // With no display SDL may settle on a driver without a screen by itself: a window nobody
+        // would see. Asked for by name (SDL_VIDEODRIVER), such a driver is taken as meant.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            error = "cannot start the display: there is none here (--headless runs without one)";
+            return false;
+        }
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
         int w = options.width ? options.width : 540, h = options.height ? options.height : 960;
-        SDL_Window* win = SDL_CreateWindow("Lexipic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+        SDL_Window* win = SDL_CreateWindow(host.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!win) {
             error = std::string("cannot open a window: ") + SDL_GetError();

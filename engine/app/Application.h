@@ -24,8 +24,9 @@ class Application {
 public:
     static Application& get();
 
-    // Opens the window or the offscreen target, chooses the audio backend, sets the folders and
-    // the seed, installs the resources. Returns false with `error` set when nothing can run.
+    // Opens the window (titled by app::host()) or the offscreen target, chooses the audio backend,
+    // sets the folders (the host's bundled assets when no assets folder is given) and the seed,
+    // installs the resources. Returns false with `error` set when nothing can run.
     bool init(const app::Options& options, std::string& error);
     // Loads scene 0 and runs until quit (or --frames). Returns the exit code.
     int run();

@@ -1,5 +1,6 @@
 #include "engine/app/Main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -60,27 +61,30 @@ std::function<nlohmann::json()>& soundsProviderSlot() {
 }
 std::function<nlohmann::json()> soundsProvider() { return soundsProviderSlot(); }
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int main(int argc, char** argv, const HostInfo& host) {
+    setHost(host);
+    std::string program = argc > 0 && argv[0] ? argv[0] : "game";
+    if (auto slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     std::string error;
-    auto options = parseOptions(args, error);
+    auto options = parseOptions(args, declaredOptions(), error);
     if (!options) {
-        if (error == "help") {
-            std::fputs(usage().c_str(), stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "lexipic: %s\n%s", error.c_str(), usage().c_str());
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), error.c_str(), usage(program, declaredOptions()).c_str());
         return 2;
     }
+    if (options->help) {
+        std::fputs(usage(program, declaredOptions()).c_str(), stdout);
+        return 0;
+    }
     if (options->automation && !options->headless) {
-        std::fprintf(stderr, "lexipic: --automation needs --headless\n");
+        std::fprintf(stderr, "%s: --automation needs --headless\n", program.c_str());
         return 2;
     }
     Application& app = Application::get();
     // The same start values as every test world gets.
     StaticState::resetAll();
     if (!app.init(*options, error)) {
-        std::fprintf(stderr, "lexipic: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
         return 1;
     }
     if (options->automation) return runAutomation(app);

@@ -1,6 +1,7 @@
 // The SDL_mixer backend: every clip is decoded once into a chunk and played on a mixer channel.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -110,9 +111,36 @@ private:
     std::unordered_map<VoiceId, int> voices_;
 };
 
+// While the device is looked for, ALSA writes every failed probe of a machine without a sound card
+// to stderr itself (a dozen "ALSA lib ..." lines). The reason also reaches SDL's error text, which
+// the caller logs once, so ALSA's own lines are silenced for the opening and let through again after.
+// SDL loads ALSA at run time; loading the same library here first lets its handler be set.
+void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaQuiet {
+public:
+    AlsaQuiet() {
+        lib_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (lib_) set_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+        if (set_) set_(&quietAlsaError);
+    }
+    ~AlsaQuiet() {
+        if (set_) set_(nullptr);  // ALSA's default handler
+        if (lib_) dlclose(lib_);
+    }
+    AlsaQuiet(const AlsaQuiet&) = delete;
+    AlsaQuiet& operator=(const AlsaQuiet&) = delete;
+
+private:
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    void* lib_ = nullptr;
+    SetHandler set_ = nullptr;
+};
+
 }  // namespace
 
 std::unique_ptr<Backend> openMixerBackend(std::string& error) {
+    AlsaQuiet quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

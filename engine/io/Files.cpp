@@ -35,6 +35,8 @@ struct Roots {
     std::mutex mutex;
     std::string persistent;  // explicit override; empty = default
     std::string resolvedPersistent;
+    std::string dataFolderName = "game";
+    std::string dataDirVariable;  // empty: no environment override
     bool persistentReady = false;
     std::string assets = "assets";
     std::string resources;  // empty = <assets>/Resources
@@ -179,18 +181,35 @@ std::string absolutePath(std::string_view path) {
 
 // ---- Folders ----
 
+namespace {
+std::string defaultPersistentDataPathLocked(const Roots& r) {
+    if (!r.dataDirVariable.empty())
+        if (const char* env = std::getenv(r.dataDirVariable.c_str()); env && *env) return env;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/') return join(xdg, r.dataFolderName);
+    if (const char* home = std::getenv("HOME"); home && *home) return join({home, ".local/share", r.dataFolderName});
+    return join(absolutePath("."), r.dataFolderName + "-data");
+}
+}  // namespace
+
 std::string defaultPersistentDataPath() {
-    if (const char* env = std::getenv("LEXIPIC_DATA_DIR"); env && *env) return env;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/') return join(xdg, "lexipic");
-    if (const char* home = std::getenv("HOME"); home && *home) return join({home, ".local/share", "lexipic"});
-    return join(absolutePath("."), "lexipic-data");
+    auto& r = roots();
+    std::lock_guard lock(r.mutex);
+    return defaultPersistentDataPathLocked(r);
+}
+
+void setDefaultDataFolder(std::string folderName, std::string overrideVariable) {
+    auto& r = roots();
+    std::lock_guard lock(r.mutex);
+    r.dataFolderName = folderName.empty() ? "game" : std::move(folderName);
+    r.dataDirVariable = std::move(overrideVariable);
+    r.persistentReady = false;
 }
 
 std::string persistentDataPath() {
     auto& r = roots();
     std::lock_guard lock(r.mutex);
     if (!r.persistentReady) {
-        r.resolvedPersistent = r.persistent.empty() ? defaultPersistentDataPath() : r.persistent;
+        r.resolvedPersistent = r.persistent.empty() ? defaultPersistentDataPathLocked(r) : r.persistent;
         std::string error;
         if (!createDirectory(r.resolvedPersistent, &error))
             log::error("cannot create the persistent data folder: " + error);

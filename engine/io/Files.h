@@ -18,13 +18,17 @@ namespace eng::files {
 // ---- Folders ---------------------------------------------------------------------------------
 
 // The persistent data folder: the player's progress, preferences and caches live here. The default is
-// $LEXIPIC_DATA_DIR when set, otherwise $XDG_DATA_HOME/lexipic, otherwise ~/.local/share/lexipic.
+// the host's environment variable when it names one, otherwise $XDG_DATA_HOME/<folder>, otherwise
+// ~/.local/share/<folder> (see setDefaultDataFolder).
 // The folder (with missing parents) is created on first use; a failure to create it is logged once.
 std::string persistentDataPath();
 // Overrides the folder (the command line's --data-dir); an empty path restores the default.
 void setPersistentDataPath(std::string path);
 // The default above, without creating anything.
 std::string defaultPersistentDataPath();
+// Names the default: `folderName` (empty: "game") under the data home, unless the environment
+// variable `overrideVariable` (empty: none) is set. The host calls it at start-up.
+void setDefaultDataFolder(std::string folderName, std::string overrideVariable);
 
 // The assets folder holds Resources/ (packed resources, read by path without extension elsewhere)
 // and StreamingAssets/ (the packaged assets folder, read by URL). Defaults: "assets" in the working

@@ -137,7 +137,7 @@ std::shared_ptr<HttpRequest> HttpClient::start(std::string url, HttpRequest::Met
     if (method == HttpRequest::Method::Get)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxResponseBytes));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Lexipic/0.1");
+    if (!userAgent_.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent_.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpCallbacks::onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, req.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpCallbacks::onHeader);

@@ -108,6 +108,8 @@ public:
     int activeCount() const { return static_cast<int>(active_.size()); }
     // Aborts every running request (tests and shutdown).
     void abortAll();
+    // The User-Agent of requests started from now on (the host names itself); empty sends none.
+    void setUserAgent(std::string userAgent) { userAgent_ = std::move(userAgent); }
 
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -122,6 +124,7 @@ private:
 
     void* multi_ = nullptr;
     std::vector<std::shared_ptr<HttpRequest>> active_;
+    std::string userAgent_;
 };
 
 }  // namespace eng

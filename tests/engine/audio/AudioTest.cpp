@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
@@ -198,4 +200,28 @@ TEST_F(Audio, MixerPlaysOnTheDeviceOrFallsBackToTheRecorder) {
     audio::useRecordingBackend();
     EXPECT_FALSE(audio::usingMixer());
     EXPECT_TRUE(audio::takeRecorded().empty());  // the mixer records nothing
+}
+
+TEST_F(Audio, AMissingDeviceIsOneLogLineWithNothingOfAlsaOnStderr) {
+    // ALSA asked for a device it does not have prints each failed probe to stderr by itself; the
+    // player should read one line saying that sounds are only recorded.
+    audio::shutdown();
+    auto saved = [](const char* name) { return std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt; };
+    const auto driver = saved("SDL_AUDIODRIVER"), device = saved("AUDIODEV");
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::setenv("AUDIODEV", "no_such_pcm_here", 1);
+    testing::internal::CaptureStderr();
+    const bool opened = audio::useMixerBackend();
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (auto& [name, value] : {std::pair{"SDL_AUDIODRIVER", driver}, std::pair{"AUDIODEV", device}})
+        value ? (void)::setenv(name, value->c_str(), 1) : (void)::unsetenv(name);
+
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(audio::usingMixer());
+    size_t said = 0;
+    for (const auto& e : log::takeCaptured()) said += e.message.find("sounds are recorded instead of played") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find("No sound device"), std::string::npos) << "stderr holds only the log line: " << err;
 }

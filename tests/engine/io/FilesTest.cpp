@@ -205,7 +205,9 @@ TEST_F(FilesTest, PersistentDataFolder) {
     EXPECT_EQ(files::persistentDataPath(), chosen);
     EXPECT_TRUE(files::isDirectory(chosen)) << "created on first use";
 
-    // The default: the environment override first, then the XDG folder, then ~/.local/share.
+    // The default, named by the host: its environment override first, then the XDG folder, then
+    // ~/.local/share.
+    files::setDefaultDataFolder("lexipic", "LEXIPIC_DATA_DIR");
     const char* savedEnv = std::getenv("LEXIPIC_DATA_DIR");
     const std::string savedEnvValue = savedEnv ? savedEnv : "";
     const char* savedXdg = std::getenv("XDG_DATA_HOME");
@@ -219,6 +221,18 @@ TEST_F(FilesTest, PersistentDataFolder) {
     if (const char* home = std::getenv("HOME")) {
         EXPECT_EQ(files::defaultPersistentDataPath(), std::string(home) + "/.local/share/lexipic");
     }
+    // Another host's names; a variable of another host means nothing to it.
+    setenv("LEXIPIC_DATA_DIR", (dir / "env").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+    files::setDefaultDataFolder("other-game", "OTHER_GAME_DATA");
+    EXPECT_EQ(files::defaultPersistentDataPath(), dir / "xdg/other-game");
+    setenv("OTHER_GAME_DATA", (dir / "other").c_str(), 1);
+    EXPECT_EQ(files::defaultPersistentDataPath(), dir / "other");
+    unsetenv("OTHER_GAME_DATA");
+    unsetenv("LEXIPIC_DATA_DIR");
+    unsetenv("XDG_DATA_HOME");
+    files::setDefaultDataFolder("", "");
+
     if (savedEnv) setenv("LEXIPIC_DATA_DIR", savedEnvValue.c_str(), 1);
     if (savedXdg) setenv("XDG_DATA_HOME", savedXdgValue.c_str(), 1);
 

@@ -201,7 +201,9 @@ protected:
 }  // namespace
 
 TEST_F(HttpTest, GetTextWithHeadersAndHead) {
+    http.setUserAgent("SomeHost/2.5");  // the host's name, sent with every request
     auto req = http.get(server.url("/hello"), {.headers = {{"content-type", "application/json"}}});
+    http.setUserAgent("");
     EXPECT_FALSE(req->isDone()) << "requests finish in a later poll";
     ASSERT_TRUE(waitDone(req));
     EXPECT_TRUE(req->succeeded());
@@ -212,6 +214,7 @@ TEST_F(HttpTest, GetTextWithHeadersAndHead) {
     EXPECT_EQ(req->responseHeader("x-test"), "yes");
     EXPECT_EQ(req->error(), "");
     EXPECT_NE(server.lastHeaders().find("content-type: application/json\r\n"), std::string::npos);
+    EXPECT_NE(server.lastHeaders().find("User-Agent: SomeHost/2.5\r\n"), std::string::npos);
 
     auto head = http.head(server.url("/hello"));
     ASSERT_TRUE(waitDone(head));
