@@ -21,10 +21,10 @@ ENG_REGISTER_COMPONENT(LevelManager);
 namespace u = eng::unicode;
 
 void LevelManager::awake() {
-    // Each subscription lasts for this board visit (dropped by owner when the component goes).
-    HintPopup::OnHintPopupClicked.subscribe([](HintPopup* p) { ProvideHintsCost(p); }, this);
-    UIManager::OnHintUsed.subscribe([](int hint, std::any data) { SetLevelState(hint, data); }, this);
-    UIManager::OnLevelComplete.subscribe([] { SetNewGameState(); }, this);
+    // Each subscription lasts for this board visit (dropped when the component goes).
+    connect(HintPopup::OnHintPopupClicked, [](HintPopup* p) { ProvideHintsCost(p); });
+    connect(UIManager::OnHintUsed, [](int hint, std::any data) { SetLevelState(hint, data); });
+    connect(UIManager::OnLevelComplete, [] { SetNewGameState(); });
     // The choose-an-answer mode's forgiven mistakes (ChoseAnAnswerManager::mistakeHappend) are
     // recorded here too once that mode exists.
     // The board controller listens for the level start; the board scene creates it first (the same
@@ -35,9 +35,6 @@ void LevelManager::awake() {
 }
 
 void LevelManager::onDestroy() {
-    HintPopup::OnHintPopupClicked.unsubscribeOwner(this);
-    UIManager::OnHintUsed.unsubscribeOwner(this);
-    UIManager::OnLevelComplete.unsubscribeOwner(this);
     SaveCurrentGameState();
 }
 
