@@ -79,11 +79,13 @@ public:
     Event& operator=(const Event&) = delete;
     ~Event() {
         // A raise of this event still running skips the rest of its snapshot.
-        for (auto& s : core_->slots) s->live = false;
+        if (core_)
+            for (auto& s : core_->slots) s->live = false;
     }
 
     // Adds a handler after the others; it stays until the returned connection lets go.
     Connection subscribe(Handler handler) {
+        if (!core_) core_ = std::make_shared<detail::EventCore>();
         auto slot = std::make_shared<Entry>();
         slot->id = ++core_->lastId;
         slot->handler = std::move(handler);
@@ -91,10 +93,11 @@ public:
         return Connection(core_, slot->id);
     }
 
-    bool empty() const { return core_->slots.empty(); }
-    size_t size() const { return core_->slots.size(); }
+    bool empty() const { return size() == 0; }
+    size_t size() const { return core_ ? core_->slots.size() : 0; }
 
     void raise(Args... args) const {
+        if (!core_) return;
         // Nothing of `this` is touched after the copy: a handler may destroy the event itself.
         const auto snapshot = core_->slots;
         for (const auto& s : snapshot)
@@ -106,7 +109,8 @@ private:
     struct Entry : detail::Slot {
         Handler handler;
     };
-    std::shared_ptr<detail::EventCore> core_ = std::make_shared<detail::EventCore>();
+    // Made by the first subscription: an event nobody listens to allocates nothing.
+    std::shared_ptr<detail::EventCore> core_;
 };
 
 }  // namespace eng
