@@ -62,7 +62,7 @@ public:
             img->sprite = resources::sprite("UI/button_white");
             auto* b = skip->addComponent<Button>();
             LocalAdsProvider* prov = provider_;
-            b->onClick.subscribe([prov] { prov->skip(); });
+            skip_ = b->onClick.subscribe([prov] { prov->skip(); });
             SceneObject* t = addText(skip, "Text", "Skip", 48, Color::rgba(0x3D3A4BFF));
             t->rect.stretch();
         }
@@ -77,6 +77,7 @@ public:
         if (SceneObject* r = root_.get()) World::get().destroy(r);
         root_.reset();
         countdown_.reset();
+        skip_.disconnect();
     }
 
 private:
@@ -98,7 +99,7 @@ private:
             skip->setActiveSilently(skippable);
             if (auto* b = skip->getComponent<Button>()) {
                 LocalAdsProvider* prov = provider_;
-                b->onClick.subscribe([prov] { prov->skip(); });
+                skip_ = b->onClick.subscribe([prov] { prov->skip(); });
             }
         }
         countdown_.reset(text);
@@ -110,6 +111,7 @@ private:
     LocalAdsProvider* provider_;
     Ref<SceneObject> root_;
     Ref<Text> countdown_;
+    Connection skip_;
 };
 
 std::shared_ptr<AdPresenter> gOverlay;

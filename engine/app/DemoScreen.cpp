@@ -28,7 +28,7 @@ protected:
     void start() override {
         if (Button* b = button.get()) {
             Ref<DemoScreen> self(this);
-            b->onClick.subscribe([self] {
+            connect(b->onClick, [self] {
                 if (DemoScreen* d = self.get()) d->clicked();
             });
         }

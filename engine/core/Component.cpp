@@ -32,6 +32,12 @@ TaskHandle Component::startTask(Task task, std::string taskName) {
 
 void Component::stopAllTasks() { tasks::stopOwnedBy(this); }
 
+void Component::keep(Connection c) {
+    // Connections to events that are gone (a destroyed button's onClick) would pile up otherwise.
+    std::erase_if(connections_, [](const Connection& k) { return !k.connected(); });
+    connections_.push_back(std::move(c));
+}
+
 void Component::runAwake() {
     if (awoken_) return;
     awoken_ = true;
@@ -62,6 +68,7 @@ void Component::runDestroy() {
     stopAllTasks();
     destroyCalled_ = true;
     if (awoken_) onDestroy();
+    connections_.clear();
     markDead();
 }
 

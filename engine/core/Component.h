@@ -9,13 +9,17 @@
 //   onDisable()  each time it stops being active and enabled (also before destruction)
 //   onDestroy()  once, when destroyed, only if awake() ran
 //   onApplicationPause(bool), onApplicationQuit()   platform notifications, to active objects
-// Waiting tasks started by a component stop when its object is deactivated or destroyed.
+// Waiting tasks started by a component stop when its object is deactivated or destroyed; its event
+// connections (connect) are dropped when it is destroyed, right after onDestroy().
 //
 // Every component type is registered by name (see engine/resources/Registry.h) so templates can
 // create it: declare it with ENG_COMPONENT(Name) in the class and ENG_REGISTER_COMPONENT(Name) in a .cpp.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
@@ -55,6 +59,14 @@ public:
     TaskHandle startTask(Task task, std::string name = {});
     void stopAllTasks();
 
+    // Subscribes `handler` to `event` for as long as this component lives: it is never called
+    // once the component is destroyed. Connecting a destroyed component does nothing.
+    template <class... Args, class F>
+    void connect(Event<Args...>& event, F&& handler) {
+        if (destroyCalled_) return;
+        keep(event.subscribe(std::forward<F>(handler)));
+    }
+
     template <class T>
     T* getComponent() const;
 
@@ -83,7 +95,10 @@ protected:
 
 private:
     friend class SceneObject;
+    void keep(Connection c);
+
     SceneObject* owner_ = nullptr;
+    std::vector<Connection> connections_;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

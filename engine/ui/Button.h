@@ -34,7 +34,7 @@ public:
     float colorMultiplier = 1;
     float fadeDuration = 0.1f;
 
-    // Listeners in subscription order; `onClick.clear()` removes them all.
+    // Listeners in subscription order; each stays while its connection does (see Event.h).
     Event<> onClick;
 
     void reflect(FieldVisitor& f) override;

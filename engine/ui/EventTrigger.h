@@ -2,10 +2,11 @@
 // time rather than writing a component.
 //
 //   auto* t = obj->addComponent<eng::EventTrigger>();
-//   t->entry(eng::PointerEventType::Down).subscribe([](eng::PointerEventData& e) { ... });
+//   connect(t->entry(eng::PointerEventType::Down), [](eng::PointerEventData& e) { ... });
 //
 // Only the event types that have an entry make the trigger a handler, so a trigger with click
-// entries inside a scroll list does not swallow the list's drags.
+// entries inside a scroll list does not swallow the list's drags. Removing an entry disconnects
+// its listeners, those of a raise under way included.
 #pragma once
 #include <map>
 
@@ -52,8 +53,7 @@ private:
     void raise(PointerEventType type, PointerEventData& e) {
         auto it = entries_.find(type);
         if (it == entries_.end()) return;
-        Entry keep = it->second;  // a listener may remove the entry (or all of them) while it runs
-        keep.raise(e);
+        it->second.raise(e);  // safe when a listener removes the entry (or all of them) meanwhile
     }
     std::map<PointerEventType, Entry> entries_;
 };

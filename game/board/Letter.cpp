@@ -14,15 +14,10 @@ void Letter::reflect(eng::FieldVisitor& f) {
 void Letter::awake() {
     if (auto* b = button()) {
         eng::Ref<Letter> self(this);
-        clickId_ = b->onClick.subscribe([self] {
+        connect(b->onClick, [self] {
             if (auto* l = self.get()) l->OnClick();
         });
     }
-}
-
-void Letter::onDestroy() {
-    if (auto* b = button(); b && clickId_) b->onClick.unsubscribe(clickId_);
-    Clicked.clear();
 }
 
 void Letter::OnClick() { Clicked.raise(this); }

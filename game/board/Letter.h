@@ -40,8 +40,4 @@ public:
 
 protected:
     void awake() override;
-    void onDestroy() override;
-
-private:
-    eng::Event<>::Id clickId_ = 0;
 };

@@ -36,10 +36,7 @@ const bool kStaticsReset = eng::StaticState::add("LevelManager", [] {
     LevelManager::initialType = GameType::Default;
     LevelManager::withoutBets = false;
     LevelManager::educ.reset();
-    LevelManager::OnLevelStart.clear();
-    LevelManager::OnDataSave.clear();
     LevelManager::ResetPrices();
-    HintPopupButtons::OnHintPopupClicked.clear();
     HintPopupButtons::needRestart = false;
 });
 }  // namespace
@@ -52,10 +49,10 @@ void LevelManager::ResetPrices() {
 namespace u = eng::unicode;
 
 void LevelManager::awake() {
-    // Each subscription lasts for this board visit (dropped by owner when the component goes).
-    HintPopupButtons::OnHintPopupClicked.subscribe([](HintPopupButtons* p) { ProvideHintsCost(p); }, this);
-    UIManager::OnHintUsed.subscribe([](int hint, std::any data) { SetLevelState(hint, data); }, this);
-    UIManager::OnLevelComplete.subscribe([] { SetNewGameState(); }, this);
+    // Each subscription lasts for this board visit (dropped when the component goes).
+    connect(HintPopupButtons::OnHintPopupClicked, [](HintPopupButtons* p) { ProvideHintsCost(p); });
+    connect(UIManager::OnHintUsed, [](int hint, std::any data) { SetLevelState(hint, data); });
+    connect(UIManager::OnLevelComplete, [] { SetNewGameState(); });
     // The choose-an-answer mode's forgiven mistakes (ChoseAnAnswerManager::mistakeHappend) are
     // recorded here too once that mode exists.
     // The board controller listens for the level start; the board scene creates it first (the same
@@ -66,9 +63,6 @@ void LevelManager::awake() {
 }
 
 void LevelManager::onDestroy() {
-    HintPopupButtons::OnHintPopupClicked.unsubscribeOwner(this);
-    UIManager::OnHintUsed.unsubscribeOwner(this);
-    UIManager::OnLevelComplete.unsubscribeOwner(this);
     SaveCurrentGameState();
 }
 

@@ -34,8 +34,6 @@ namespace {
 const bool kStaticsReset = eng::StaticState::add("UIManager", [] {
     UIManager::levelColor = eng::Color::white();
     UIManager::levelCompleted = false;
-    UIManager::OnHintUsed.clear();
-    UIManager::OnLevelComplete.clear();
 });
 }  // namespace
 
@@ -99,48 +97,37 @@ void UIManager::awake() {
     if (dm && dm->debugButton) eng::log::warning("debugButton is on, but the debug reset button is not in this build; it is not shown");
 }
 
-void UIManager::onDestroy() {
-    OnHintUsed.clear();
-    OnLevelComplete.clear();
-    if (spawnTaskId_) LevelManager::OnLevelStart.unsubscribe(spawnTaskId_);
-    HintPopupButtons::OnHintPopupClicked.unsubscribeOwner(this);
-    spawnTaskId_ = 0;
-}
-
 void UIManager::SubscribeForEvents() {
     eng::Ref<UIManager> self(this);
     auto missing = [](const char* what) { eng::log::error(std::string(kNoReference) + what); };
     try {
-        spawnTaskId_ = LevelManager::OnLevelStart.subscribe(
-            [self](std::shared_ptr<LevelInfo> data, GameType type) {
-                if (auto* ui = self.get()) ui->SpawnTask(std::move(data), type);
-            },
-            this);
-        HintPopupButtons::OnHintPopupClicked.subscribe(
-            [self](HintPopupButtons* p) {
-                if (auto* ui = self.get()) ui->AddButtonsListeneres(p);
-            },
-            this);
+        connect(LevelManager::OnLevelStart, [self](std::shared_ptr<LevelInfo> data, GameType type) {
+            if (auto* ui = self.get()) ui->SpawnTask(std::move(data), type);
+        });
+        subscribed_ = true;
+        connect(HintPopupButtons::OnHintPopupClicked, [self](HintPopupButtons* p) {
+            if (auto* ui = self.get()) ui->AddButtonsListeneres(p);
+        });
         if (!letterDeleteButton) return missing("letterDeleteButton");
-        letterDeleteButton->onClick.subscribe([self] {
+        connect(letterDeleteButton->onClick, [self] {
             if (auto* ui = self.get()) Common::ClearField(ui->letterFieldsList);
         });
         if (!letterClearButton) return missing("letterClearButton");
-        letterClearButton->onClick.subscribe([self] {
+        connect(letterClearButton->onClick, [self] {
             if (auto* ui = self.get()) Common::ClearAll(ui->letterFieldsList);
         });
         if (!hintsButton) return missing("hintsButton");
-        hintsButton->onClick.subscribe([self] {
+        connect(hintsButton->onClick, [self] {
             auto* ui = self.get();
             if (ui && !LevelManager::isPaused && ui->hintsPopup) ui->hintsPopup->setActive(true);
         });
         if (!menuButton) return missing("menuButton");
-        menuButton->onClick.subscribe([self] {
+        connect(menuButton->onClick, [self] {
             auto* ui = self.get();
             if (ui && !LevelManager::isPaused && ui->menuPopup) ui->menuPopup->setActive(true);
         });
         if (!GameData::Instance) throw std::runtime_error("no game data");
-        OnHintUsed.subscribe([](int hint, std::any) {
+        connect(OnHintUsed, [](int hint, std::any) {
             if (GameData::Instance) Common::SpendCoins(hint);
         });
     } catch (const std::exception&) {
@@ -236,7 +223,7 @@ LetterList UIManager::CreateLetterList(const std::vector<char32_t>& arr) {
         if (!letter) continue;
         if (auto* img = obj->getComponent<eng::Image>()) img->color = levelColor;
         letter->setText(u::encode(u::displayUpper(c)));
-        letter->Clicked.subscribe([self](Letter* l) {
+        connect(letter->Clicked, [self](Letter* l) {
             if (auto* ui = self.get()) Common::LetterClick(l, ui->letterFieldsList);
         });
         out.emplace_back(letter);
@@ -267,7 +254,7 @@ LetterFieldList UIManager::CreateLetterFields(const std::vector<char32_t>& arr) 
             auto* b = obj->addComponent<eng::Button>();
             b->transition = eng::Button::Transition::None;
             eng::Ref<LetterField> ref(field);
-            b->onClick.subscribe([ref] { Common::Clear(ref.get()); });
+            connect(b->onClick, [ref] { Common::Clear(ref.get()); });
         }
     }
     const int oneLine = dm ? dm->addSecondLineAfterXLetters : 12;
@@ -398,7 +385,7 @@ void UIManager::AddButtonsListeneres(HintPopupButtons* popup) {
         eng::Button* b = popup->buttons[static_cast<size_t>(i)].get();
         if (!b) continue;
         const int index = choice ? 6 + i : i;
-        b->onClick.subscribe([self, index] {
+        connect(b->onClick, [self, index] {
             if (auto* ui = self.get()) ui->UseHint(index);
         });
     }

@@ -10,8 +10,8 @@
 // On a desktop keyboard a typed letter taps the first available letter button showing it and
 // Backspace works as the delete button (both only while the board accepts input).
 //
-// Lifetime: a component of the board scene, destroyed with it; the static colour, flags and
-// events outlive it until the next board start resets them.
+// Lifetime: a component of the board scene, destroyed with it, and its subscriptions with it; the
+// static colour and flags outlive it until the next board start resets them.
 #pragma once
 #include <any>
 #include <memory>
@@ -86,12 +86,11 @@ public:
     const LetterList& letters() const { return letterList; }
     const LetterFieldList& fields() const { return letterFieldsList; }
     // True once SubscribeForEvents has put SpawnTask on LevelManager::OnLevelStart.
-    bool subscribed() const { return spawnTaskId_ != 0; }
+    bool subscribed() const { return subscribed_; }
 
 protected:
     void awake() override;
     void update() override;
-    void onDestroy() override;
 
 private:
     void handleKeyboard();
@@ -102,5 +101,5 @@ private:
     LetterFieldList letterFieldsList;
     std::string currentAnswer;
 
-    eng::Event<std::shared_ptr<LevelInfo>, GameType>::Id spawnTaskId_ = 0;
+    bool subscribed_ = false;
 };

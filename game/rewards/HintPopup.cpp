@@ -41,7 +41,7 @@ void HintPopup::awake() {
             share.set(obj->getComponent<eng::Button>());
             if (eng::Button* b = share.get()) {
                 eng::Ref<HintPopup> self(this);
-                b->onClick.subscribe([self] {
+                connect(b->onClick, [self] {
                     if (GameData* d = GameData::Instance) d->isSharing = true;
                     if (HintPopup* p = self.get()) p->Close();
                 });
@@ -84,13 +84,13 @@ void HintPopup::start() {
     eng::Ref<HintPopup> self(this);
     if (buttons.size() > 3)
         if (eng::Button* coins = buttons[3].get())
-            coins->onClick.subscribe([self] {
+            connect(coins->onClick, [self] {
                 if (HintPopup* p = self.get())
                     if (auto* anim = p->getComponent<eng::Animator>()) anim->Play("adFlip");
             });
-    auto closeOn = [self](eng::Button* b) {
+    auto closeOn = [this, self](eng::Button* b) {
         if (b)
-            b->onClick.subscribe([self] {
+            connect(b->onClick, [self] {
                 if (HintPopup* p = self.get()) p->Close();
             });
     };
@@ -109,5 +109,3 @@ void HintPopup::onDisable() {
     // A share asked for through the share button runs now that the popup is closed.
     if (auto* board = eng::World::get().findObjectOfType<UIManager>()) board->CheckForSharing();
 }
-
-void HintPopup::onDestroy() { OnHintPopupClicked.clear(); }

@@ -35,7 +35,6 @@ protected:
     void start() override;
     void update() override;
     void onDisable() override;
-    void onDestroy() override;
 
 private:
     eng::CompRef<eng::Button> share;

@@ -63,16 +63,12 @@ void DataManager::awake() {
     if (eng::SceneObject* root = object()->sceneRoot()) root->surviveSceneLoad = true;
     Initialize();
     eng::Ref<DataManager> self(this);
-    LevelManager::OnLevelStart.subscribe(
-        [self](std::shared_ptr<LevelInfo> record, GameType) {
-            if (DataManager* dm = self.get()) dm->startTask(dm->prepareNextLevelData(std::move(record)), "prepareNextLevelData");
-        },
-        this);
+    connect(LevelManager::OnLevelStart, [self](std::shared_ptr<LevelInfo> record, GameType) {
+        if (DataManager* dm = self.get()) dm->startTask(dm->prepareNextLevelData(std::move(record)), "prepareNextLevelData");
+    });
 }
 
 void DataManager::onDestroy() {
-    LevelManager::OnLevelStart.unsubscribeOwner(this);
-    LevelManager::OnDataSave.unsubscribeOwner(this);
     if (Instance != this) return;
     Instance = nullptr;
     GameData::Instance = nullptr;
@@ -154,12 +150,9 @@ void DataManager::Initialize() {
 
     // 9. Level-state saves reach the save file.
     eng::Ref<DataManager> self(this);
-    LevelManager::OnDataSave.unsubscribeOwner(this);
-    LevelManager::OnDataSave.subscribe(
-        [self](std::shared_ptr<LevelInfo> record) {
-            if (DataManager* dm = self.get()) dm->SaveGameState(std::move(record));
-        },
-        this);
+    saving_ = LevelManager::OnDataSave.subscribe([self](std::shared_ptr<LevelInfo> record) {
+        if (DataManager* dm = self.get()) dm->SaveGameState(std::move(record));
+    });
 
     // 10. The player's consent choice.
     adsSettings.nonpersonalizedAds = eng::Prefs::getInt("gdpr", 0) == 1;

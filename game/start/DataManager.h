@@ -138,6 +138,8 @@ private:
     void loadAdsSettings();
 
     std::unique_ptr<SaveManager> saveInstance_;
+    // SaveGameState on LevelManager::OnDataSave: each start-up replaces the last one's.
+    eng::Connection saving_;
     eng::Ref<::LoadingManager> loadingManager_;
     std::unique_ptr<::Storage> storage_;
     std::string path;

@@ -66,11 +66,11 @@ eng::SceneObject* ErrorPopup(const std::string& message) {
     eng::SceneObject* popup = root->adopt(std::move(tree));
     if (eng::SceneObject* retry = popup->find("Canvas/Retry"))
         if (auto* b = retry->getComponent<eng::Button>())
-            b->onClick.subscribe([] {
+            b->connect(b->onClick, [] {
                 if (GameData::Instance) GameData::Instance->Reload();
             });
     if (eng::SceneObject* close = popup->find("Canvas/Close"))
-        if (auto* b = close->getComponent<eng::Button>()) b->onClick.subscribe([] { eng::Platform::requestQuit(0); });
+        if (auto* b = close->getComponent<eng::Button>()) b->connect(b->onClick, [] { eng::Platform::requestQuit(0); });
     eng::log::info("Error popup: " + message);
     return popup;
 }

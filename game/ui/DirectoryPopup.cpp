@@ -40,13 +40,10 @@ void setPicture(eng::SceneObject* go, std::shared_ptr<eng::Sprite> sprite) {
     if (auto* img = o ? o->getComponent<eng::Image>() : nullptr) img->sprite = std::move(sprite);
 }
 
-// Replaces the card's tap listeners by `handler`.
+// Wires the tap of a card fresh from its template, for as long as the list lives.
 template <class F>
-void onTap(eng::SceneObject* go, F handler) {
-    if (auto* b = go ? go->getComponent<eng::Button>() : nullptr) {
-        b->onClick.clear();
-        b->onClick.subscribe(std::move(handler));
-    }
+void onTap(eng::Component& list, eng::SceneObject* go, F handler) {
+    if (auto* b = go ? go->getComponent<eng::Button>() : nullptr) list.connect(b->onClick, std::move(handler));
 }
 
 }  // namespace
@@ -166,7 +163,7 @@ void DirectoryPopup::SetDirectoryData(eng::SceneObject* go, const std::string& d
     const bool locked = CheckIsLocked(dirName);
     if (locked) {
         setText(go, "Text2", eng::unicode::toUpper(dm->GetLocalizedValue(ElementType::locked_text)));
-        onTap(go, [] { MenuSound::Play("wrong"); });
+        onTap(*this, go, [] { MenuSound::Play("wrong"); });
         if (auto* bg = go->getComponent<eng::Image>()) bg->color.a -= 0.4f;
     } else {
         setText(go, "Text2", std::to_string(solved) + "/" + std::to_string(total));
@@ -174,17 +171,17 @@ void DirectoryPopup::SetDirectoryData(eng::SceneObject* go, const std::string& d
         if (total == 0) {
             // Nothing to play: the board would show another category's level.
             eng::log::error("The category \"" + dirName + "\" has no levels; its card does not open the board");
-            onTap(go, [] { MenuSound::Play("wrong"); });
+            onTap(*this, go, [] { MenuSound::Play("wrong"); });
         } else if (!finished) {
-            onTap(go, [dirName] {
+            onTap(*this, go, [dirName] {
                 if (DataManager* d = DataManager::Instance) d->currentDir = dirName;
                 Common::LoadScene(1);
             });
         } else if (WithoutPictures(task.gameType)) {
-            onTap(go, [] { MenuSound::Play("wrong"); });
+            onTap(*this, go, [] { MenuSound::Play("wrong"); });
         } else {
             eng::Ref<DirectoryPopup> self(this);
-            onTap(go, [self, dirName] {
+            onTap(*this, go, [self, dirName] {
                 if (DirectoryPopup* list = self.get()) list->SpawnGallery(dirName);
             });
         }
@@ -215,7 +212,7 @@ void DirectoryPopup::SetMainCategoryData(eng::SceneObject* go, const std::string
     ShowBadges(go, false, size > 0 && done >= size);
 
     eng::Ref<DirectoryPopup> self(this);
-    onTap(go, [self, key] {
+    onTap(*this, go, [self, key] {
         MenuSound::Play("blup");
         if (DirectoryPopup* list = self.get()) list->SwitchCategories(key);
     });

@@ -99,7 +99,7 @@ void MainMenuManager::start() {
             if (auto tpl = Common::LoadTemplate("GDPR")) {
                 gdpr->object()->setActive(true);
                 eng::Ref<eng::SceneObject> parent(canvas);
-                gdpr->onClick.subscribe([parent] {
+                connect(gdpr->onClick, [parent] {
                     if (!parent) return;
                     if (auto t = Common::LoadTemplate("GDPR")) eng::instantiate(*t, parent.get());
                 });
@@ -131,7 +131,7 @@ void MainMenuManager::InitializeButtons() {
     eng::Ref<MainMenuManager> self(this);
 
     if (eng::Button* b = language.get())
-        b->onClick.subscribe([self] {
+        connect(b->onClick, [self] {
             if (MainMenuManager* m = self.get()) m->OpenLanguagePopup();
             MenuSound::Play("blup");
         });
@@ -142,26 +142,26 @@ void MainMenuManager::InitializeButtons() {
     }
 
     if (eng::Button* b = play.get())
-        b->onClick.subscribe([self] {
+        connect(b->onClick, [self] {
             if (MainMenuManager* m = self.get()) m->PlayHandler();
         });
     if (eng::Button* b = about.get())
-        b->onClick.subscribe([] {
+        connect(b->onClick, [] {
             const std::string address = AboutAddress();
             if (!address.empty()) eng::Platform::openUrl(address);
         });
-    if (eng::Button* b = exit.get()) b->onClick.subscribe([] { eng::Platform::requestQuit(0); });
+    if (eng::Button* b = exit.get()) connect(b->onClick, [] { eng::Platform::requestQuit(0); });
     if (eng::Button* b = back.get())
-        b->onClick.subscribe([self] {
+        connect(b->onClick, [self] {
             if (MainMenuManager* m = self.get()) m->BackHandler();
         });
     if (eng::Button* b = music.get()) {
         eng::CompRef<eng::Button> ref = music;
-        b->onClick.subscribe([ref] { Common::MusicClick(ref.get()); });
+        connect(b->onClick, [ref] { Common::MusicClick(ref.get()); });
     }
     if (eng::Button* b = sounds.get()) {
         eng::CompRef<eng::Button> ref = sounds;
-        b->onClick.subscribe([ref] { Common::SoundsClick(ref.get()); });
+        connect(b->onClick, [ref] { Common::SoundsClick(ref.get()); });
     }
 
     DataManager* dm = DataManager::Instance;

@@ -36,19 +36,19 @@ void MenuPopup::Initialize() {
     }
     if (eng::Button* b = music.get()) {
         eng::CompRef<eng::Button> ref = music;
-        b->onClick.subscribe([ref] { Common::MusicClick(ref.get()); });
+        connect(b->onClick, [ref] { Common::MusicClick(ref.get()); });
     }
     if (eng::Button* b = sound.get()) {
         eng::CompRef<eng::Button> ref = sound;
-        b->onClick.subscribe([ref] { Common::SoundsClick(ref.get()); });
+        connect(b->onClick, [ref] { Common::SoundsClick(ref.get()); });
     }
     eng::Ref<eng::SceneObject> popup(object());
     if (eng::Button* b = backToGame.get())
-        b->onClick.subscribe([popup] {
+        connect(b->onClick, [popup] {
             if (eng::SceneObject* p = popup.get()) p->setActive(false);
         });
-    if (eng::Button* b = backToMainMenu.get()) b->onClick.subscribe([] { Common::LoadScene(0); });
-    if (eng::Button* b = exit.get()) b->onClick.subscribe([] { eng::Platform::requestQuit(0); });
+    if (eng::Button* b = backToMainMenu.get()) connect(b->onClick, [] { Common::LoadScene(0); });
+    if (eng::Button* b = exit.get()) connect(b->onClick, [] { eng::Platform::requestQuit(0); });
 }
 
 void MenuPopup::onEnable() {

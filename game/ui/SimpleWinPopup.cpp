@@ -25,7 +25,7 @@ void SimpleWinPopup::awake() {
     if (cost) cost->text = WinPopup::CostText(coins);
     if (eng::Button* b = continueButton.get()) {
         eng::CompRef<eng::Button> ref = continueButton;
-        b->onClick.subscribe([ref] { WinPopup::Continue(ref.get()); });
+        connect(b->onClick, [ref] { WinPopup::Continue(ref.get()); });
     }
     const DataManager* dm = DataManager::Instance;
     if (dm && dm->imageDescriptionButton && !LevelManager::imageDescription.empty() && description)

@@ -127,7 +127,7 @@ void WinPopup::Initialize() {
     // 8. Continue.
     if (eng::Button* b = continueButton.get()) {
         eng::CompRef<eng::Button> ref = continueButton;
-        b->onClick.subscribe([ref] { Continue(ref.get()); });
+        connect(b->onClick, [ref] { Continue(ref.get()); });
     }
 
     // 9. The coin counter stays over the popup.

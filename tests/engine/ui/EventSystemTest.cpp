@@ -77,7 +77,7 @@ TEST_F(UiPointer, OverlaysBlockAndInactiveOrPassThroughObjectsDoNot) {
     SceneObject* button = box(c, "Button", {0, 0}, {200, 100});
     image(button);
     int clicks = 0;
-    button->addComponent<Button>()->onClick.subscribe([&] { ++clicks; });
+    Connection counting = button->addComponent<Button>()->onClick.subscribe([&] { ++clicks; });
     SceneObject* overlay = c->addChild("Overlay");
     overlay->rect.stretch();
     image(overlay, Color(0, 0, 0, 0));  // invisible, still catches the pointer
@@ -119,7 +119,7 @@ TEST_F(UiPointer, ClickNeedsDownAndUpOnTheSameTargetWithoutADrag) {
     image(button);
     int clicks = 0;
     auto* b = button->addComponent<Button>();
-    b->onClick.subscribe([&] { ++clicks; });
+    Connection counting = b->onClick.subscribe([&] { ++clicks; });
     SceneObject* elsewhere = box(c, "Elsewhere", {0, -800}, {100, 100});
     image(elsewhere);
     frame();
@@ -155,17 +155,17 @@ TEST_F(UiPointer, ButtonListenersInteractableFlagAndGroups) {
     Image* img = image(obj);
     auto* b = obj->addComponent<Button>();
     std::vector<int> calls;
-    b->onClick.subscribe([&] { calls.push_back(1); });
-    b->onClick.subscribe([&] { calls.push_back(2); });
-    frame();
-    tap(centre(obj));
-    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
-
-    b->onClick.clear();
+    {
+        Connection one = b->onClick.subscribe([&] { calls.push_back(1); });
+        Connection two = b->onClick.subscribe([&] { calls.push_back(2); });
+        frame();
+        tap(centre(obj));
+        EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    }  // the listeners let go with their connections
     tap(centre(obj));
     EXPECT_EQ(calls.size(), 2u);
 
-    b->onClick.subscribe([&] { calls.push_back(3); });
+    Connection three = b->onClick.subscribe([&] { calls.push_back(3); });
     b->interactable = false;
     tap(centre(obj));
     frames(10);  // the colour fade has run out
@@ -220,7 +220,7 @@ TEST_F(UiPointer, EventTriggerEntriesAndAForwardingHitZone) {
     image(control);
     int clicks = 0;
     auto* b = control->addComponent<Button>();
-    b->onClick.subscribe([&] { ++clicks; });
+    Connection counting = b->onClick.subscribe([&] { ++clicks; });
     SceneObject* zone = box(control, "Button Hit Zone", {0, 0}, {120, 120});
     image(zone, Color::clear());
     auto* trigger = zone->addComponent<EventTrigger>();
@@ -228,7 +228,7 @@ TEST_F(UiPointer, EventTriggerEntriesAndAForwardingHitZone) {
     Ref<SceneObject> target(control);
     for (auto [type, name] : {std::pair{PointerEventType::Down, "down"}, std::pair{PointerEventType::Up, "up"},
                               std::pair{PointerEventType::Click, "click"}}) {
-        trigger->entry(type).subscribe([&seen, target, type = type, name = name](PointerEventData& e) {
+        trigger->connect(trigger->entry(type), [&seen, target, type = type, name = name](PointerEventData& e) {
             seen.push_back(name);
             ui::execute(target.get(), type, e);
         });
@@ -253,8 +253,8 @@ TEST_F(UiPointer, EventTriggerEntriesAndAForwardingHitZone) {
     image(item);
     int itemClicks = 0, itemDowns = 0;
     auto* t2 = item->addComponent<EventTrigger>();
-    t2->entry(PointerEventType::Click).subscribe([&](PointerEventData&) { ++itemClicks; });
-    t2->entry(PointerEventType::Down).subscribe([&](PointerEventData&) { ++itemDowns; });
+    Connection clicking = t2->entry(PointerEventType::Click).subscribe([&](PointerEventData&) { ++itemClicks; });
+    Connection pressing = t2->entry(PointerEventType::Down).subscribe([&](PointerEventData&) { ++itemDowns; });
     frame();
     const float y0 = content->rect.anchoredPosition.y;
     drag(centre(item), centre(item) + Vec2{0, -80}, 4);

@@ -17,10 +17,8 @@ void dirty() {
     LevelManager::isPaused = false;
     LevelManager::rightAnswer = "cat";
     LevelManager::type = GameType::Planks;
-    LevelManager::OnDataSave.subscribe([](std::shared_ptr<LevelInfo>) {});
     UIManager::levelCompleted = true;
     UIManager::levelColor = eng::Color::black();
-    UIManager::OnLevelComplete.subscribe([] {});
     HintPopupButtons::needRestart = true;
     DirectoryPopup::currentState = "sub";
     DataManager::OpenLanguagePopup = [] {};
@@ -31,10 +29,8 @@ void expectStartValues() {
     EXPECT_TRUE(LevelManager::isPaused);
     EXPECT_TRUE(LevelManager::rightAnswer.empty());
     EXPECT_EQ(LevelManager::type, GameType::Default);
-    EXPECT_TRUE(LevelManager::OnDataSave.empty());
     EXPECT_FALSE(UIManager::levelCompleted);
     EXPECT_EQ(UIManager::levelColor, eng::Color::white());
-    EXPECT_TRUE(UIManager::OnLevelComplete.empty());
     EXPECT_FALSE(HintPopupButtons::needRestart);
     EXPECT_EQ(DirectoryPopup::currentState, DirectoryPopup::kMain);
     EXPECT_FALSE(DataManager::OpenLanguagePopup);
