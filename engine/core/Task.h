@@ -10,7 +10,7 @@
 //
 // A task is started by a component (`Component::startTask`) and belongs to it: it stops when the
 // component's object is deactivated or destroyed. Starting runs the body at once up to its first
-// wait. The scheduler resumes tasks in the frame phase documented in engine/core/World.h.
+// wait. The scheduler resumes tasks in the frame phases of eng::runFrame (engine/core/Frame.h).
 //
 // Awaitables: `NextFrame{}`, `WaitSeconds{s}` (game time), `WaitRealSeconds{s}`, `WaitUntil{pred}`
 // (tested once per frame, from the next frame on), `WaitWhile{pred}`, `EndOfFrame{}` (this frame, after
@@ -156,7 +156,7 @@ struct WaitWhile : WaitUntil {
         : WaitUntil([p = std::move(p)] { return !p(); }) {}
 };
 
-// The scheduler (one, on the main thread). The main loop calls `resume` in its task phases.
+// The scheduler (one, on the main thread). eng::runFrame calls `resume` in its task phases.
 namespace tasks {
 // Starts a task owned by `owner` (may be null for engine-owned tasks) and runs it up to its first wait.
 TaskHandle start(Task task, Component* owner, std::string name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Task.h"
@@ -47,15 +48,8 @@ public:
 };
 ENG_REGISTER_COMPONENT(ListProbe);
 
-void frame() {
-    Time::advance(1.f / 60.f);
-    World& w = World::get();
-    w.runStarts();
-    w.runUpdates();
-    tasks::resume(tasks::Phase::Frame);
-    tasks::resume(tasks::Phase::EndOfFrame);
-    w.runDeferred();
-}
+// The engine's frame without the modules above core.
+void frame() { runFrame(1.f / 60.f, {}, false); }
 
 struct SceneFixture : ::testing::Test {
     void SetUp() override {
@@ -89,6 +83,39 @@ TEST_F(SceneGraph, LifecycleOrderAndInactiveAuthoring) {
     gCalls.clear();
     b->setActive(false);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"b:disable"}));
+}
+
+// The phases of one frame, as every caller of runFrame gets them; drawing only when asked.
+TEST_F(SceneGraph, OneFrameRunsItsPhasesInOrder) {
+    for (bool draw : {true, false}) {
+        SCOPED_TRACE(draw ? "drawn" : "not drawn");
+        World::get().reset();
+        auto* o = World::get().create("O");
+        auto* p = o->addComponent<Probe>();
+        auto body = []() -> Task {
+            co_await NextFrame{};
+            gCalls.push_back("task");
+            co_await EndOfFrame{};
+            gCalls.push_back("end-of-frame task");
+        };
+        p->startTask(body());
+        gCalls.clear();
+        const long long before = Time::frameCount;
+        FramePhases phases;
+        phases.platform = [&] { gCalls.push_back("platform@" + std::to_string(Time::frameCount - before)); };
+        phases.input = [&] { gCalls.push_back("input@" + std::to_string(Time::frameCount - before)); };
+        phases.layout = [] { gCalls.push_back("layout"); };
+        phases.render = [o] {
+            gCalls.push_back("render");
+            World::get().destroy(o);
+        };
+        if (!draw) World::get().destroy(o);
+        runFrame(1.f / 60.f, phases, draw);
+        std::vector<std::string> want = {"platform@0", "input@1", "p:start", "p:update", "task", "layout"};
+        if (draw) want.push_back("render");
+        for (const char* c : {"end-of-frame task", "p:disable", "p:destroy", "layout"}) want.push_back(c);
+        EXPECT_EQ(gCalls, want);
+    }
 }
 
 TEST_F(SceneGraph, DestroyIsDeferredAndRefsReadEmpty) {
