@@ -11,6 +11,8 @@
 namespace eng {
 namespace {
 std::vector<std::shared_ptr<TaskState>> gRunning;
+unsigned long long gPass = 0;  // the scheduler pass in progress
+bool gInPass = false;
 const std::any kNoValue;
 const std::string kNoName;
 
@@ -36,12 +38,36 @@ bool waitIsOver(const TaskState& s, tasks::Phase phase) {
     return false;
 }
 
-void step(const std::shared_ptr<TaskState>& s) {
-    s->wait = TaskWait{};
-    s->running = true;
-    s->handle.resume();
-    s->running = false;
-    if (s->stopped || s->done) s->destroyFrame();
+// The task waiting for `child`, when it is still suspended on it and may run on.
+std::shared_ptr<TaskState> takeWaiter(TaskState& child) {
+    auto w = child.waiter.lock();
+    child.waiter.reset();
+    if (!w || w->done || w->stopped || w->running) return nullptr;
+    if (w->wait.kind != TaskWait::Kind::Child || w->wait.child.get() != &child) return nullptr;
+    if (!ownerStillActive(*w)) {
+        w->stopped = true;
+        w->destroyFrame();
+        return nullptr;
+    }
+    return w;
+}
+
+// Runs `s` up to its next wait. When it ends, the task waiting for it runs on at once, and so on up
+// the chain: a parent never waits a frame for its child. A loop, not recursion, so the stack stays
+// flat however deep the nesting.
+void step(std::shared_ptr<TaskState> s) {
+    while (s) {
+        s->wait = TaskWait{};
+        s->running = true;
+        s->handle.resume();
+        s->running = false;
+        if (!s->stopped && !s->done) {
+            s->wait.pass = gInPass ? gPass : 0;
+            return;
+        }
+        s->destroyFrame();
+        s = takeWaiter(*s);
+    }
 }
 }  // namespace
 
@@ -82,6 +108,7 @@ bool Task::Awaiter::await_suspend(std::coroutine_handle<promise_type> h) {
     std::string name = child->name.empty() ? parent->name + "/child" : child->name;
     TaskHandle started = tasks::start(Task(child), owner, name);
     if (started.done()) return false;
+    child->waiter = parent;
     parent->wait = TaskWait{TaskWait::Kind::Child, 0, Time::frameCount, {}, child};
     return true;
 }
@@ -140,6 +167,11 @@ TaskHandle start(Task task, Component* owner, std::string name) {
 
 void resume(Phase phase) {
     auto snapshot = gRunning;
+    const bool outer = !gInPass;
+    if (outer) {
+        ++gPass;
+        gInPass = true;
+    }
     for (auto& s : snapshot) {
         if (s->done || s->stopped) continue;
         if (!ownerStillActive(*s)) {
@@ -147,8 +179,11 @@ void resume(Phase phase) {
             s->destroyFrame();
             continue;
         }
+        // A parent resumed by its child's end earlier in this pass has waited on since.
+        if (s->wait.pass == gPass) continue;
         if (waitIsOver(*s, phase)) step(s);
     }
+    if (outer) gInPass = false;
     std::erase_if(gRunning, [](auto& s) { return s->done || s->stopped; });
 }
 
