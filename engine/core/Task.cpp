@@ -132,9 +132,14 @@ void WaitUntil::await_suspend(std::coroutine_handle<Task::promise_type> h) {
 }
 
 void TaskHandle::stop() {
-    if (!state_ || state_->done) return;
-    state_->stopped = true;
-    state_->destroyFrame();
+    // The child it awaits goes too: it was started for this task alone, which can no longer use it.
+    std::shared_ptr<TaskState> t = state_;
+    while (t && !t->done && !t->stopped) {
+        auto child = t->wait.kind == TaskWait::Kind::Child ? t->wait.child : nullptr;
+        t->stopped = true;
+        t->destroyFrame();
+        t = std::move(child);
+    }
 }
 const std::any& TaskHandle::lastValue() const { return state_ ? state_->lastValue : kNoValue; }
 const std::string& TaskHandle::name() const { return state_ ? state_->name : kNoName; }

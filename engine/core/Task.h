@@ -116,6 +116,7 @@ public:
     bool valid() const { return state_ != nullptr; }
     bool done() const { return !state_ || state_->done || state_->stopped; }
     bool running() const { return !done(); }
+    // Stops the task, with the child task it awaits (and that one's, all the way down).
     void stop();
     const std::any& lastValue() const;
     template <class T>

@@ -383,6 +383,19 @@ TEST_F(Tasks, AChildStoppedOrEndingItsObjectWhileAwaited) {
     EXPECT_EQ(tasks::runningCount(), 0u);
 }
 
+TEST_F(Tasks, StoppingAParentStopsTheChildItAwaits) {
+    auto* p = World::get().create("O")->addComponent<Probe>();
+    std::vector<std::string> out;
+    std::shared_ptr<TaskState> child;
+    auto h = p->startTask(awaitChild(&child, &out), "parent");
+    frame();
+    h.stop();
+    EXPECT_TRUE(TaskHandle(child).done());
+    EXPECT_EQ(tasks::runningCount(), 0u);
+    frame();
+    EXPECT_TRUE(out.empty());
+}
+
 // A wait written inline with a capturing lambda keeps its capture alive exactly as long as needed
 // (some compilers destroy temporaries of a co_await expression twice; the build uses one that does not).
 TEST_F(Tasks, InlineWaitLambdaCapturesAreDestroyedOnce) {
