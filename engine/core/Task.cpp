@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "engine/core/Check.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -149,10 +150,8 @@ namespace tasks {
 TaskHandle start(Task task, Component* owner, std::string name) {
     auto s = task.state();
     if (!s) return {};
-    if (s->started) {
-        log::warning("Task '" + s->name + "' was started twice");
+    if (!ENG_CHECK(!s->started, owner, "task '" + s->name + "' started twice; a task runs once"))
         return TaskHandle(s);
-    }
     s->started = true;
     if (!name.empty()) s->name = std::move(name);
     if (owner) {

@@ -24,7 +24,9 @@ public:
     // Destroys at the end of the frame (after `delay` game seconds when given). Refs read empty then.
     void destroy(SceneObject* obj, float delay = 0);
     void destroy(Component* c, float delay = 0);
-    // Destroys at once (lifecycle included). Not while that object's own callbacks are running.
+    // Destroys at once (lifecycle included). Refused (engine/core/Check.h) while a callback of the
+    // component, or of a component on the object or below it, is running (CallbackScope), and while
+    // a pass walks the tree (SceneObject::TreeWalk): use `destroy` there.
     void destroyImmediate(SceneObject* obj);
     void destroyImmediate(Component* c);
 
@@ -54,7 +56,10 @@ public:
     // Visits every active component in hierarchy order (a snapshot: changes show next time).
     void forEachActiveComponent(const std::function<void(Component&)>& fn);
 
-    // Frame phases, called by eng::runFrame.
+    // Frame phases, called by eng::runFrame. Starts that enable further components start those in
+    // the same phase, for up to kStartRounds rounds; components still waiting then are reported
+    // (engine/core/Check.h) and start in the next frame.
+    static constexpr int kStartRounds = 8;
     void runStarts();
     void runUpdates();
     void runDeferred();
