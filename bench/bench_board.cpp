@@ -1,9 +1,9 @@
 // The game board in headless mode at 1080x1920, on the sample game's content.
 //
 // - BM_BoardFadeIn_UpdateLayout / BM_BoardFadeIn_Render: one frame of the board while its letters
-//   appear (a fresh board is opened whenever the letters are all in): input, starts, updates, tasks,
-//   layout and the end-of-frame work, and the render pass through the headless renderer, timed
-//   separately. A cycle is ~56 frames: the picture slides and turns in (~33 frames, every draw of it
+//   appear (a fresh board is opened whenever the letters are all in): the whole frame but drawing
+//   (input, starts, updates, tasks, layout, end-of-frame and deferred work, the second layout), and
+//   the render pass through the headless renderer, timed separately. A cycle is ~56 frames: the picture slides and turns in (~33 frames, every draw of it
 //   a new size), the 16 tiles grow and fade in one after another, then a few still frames. Time is
 //   the mean; counters give the median, the 90th percentile and the worst frame.
 // - BM_LastTapToNextBoard: with `withoutWinPopup` on, from the tap on the last letter of a filled
@@ -21,9 +21,8 @@
 #include <vector>
 
 #include "engine/app/Application.h"
-#include "engine/core/Input.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
-#include "engine/core/Task.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
@@ -93,29 +92,26 @@ void openBoard() {
     eng::ui::layout();
 }
 
-// One frame split as the application runs it: everything but drawing, then drawing.
-double updateAndLayout() {
-    auto t0 = Clock::now();
-    eng::Time::advance(1.f / 60.f);
-    eng::EventSystem::get().process();
-    eng::World& w = eng::World::get();
-    w.runStarts();
-    w.runUpdates();
-    eng::tasks::resume(eng::tasks::Phase::Frame);
-    eng::ui::layout();
-    eng::tasks::resume(eng::tasks::Phase::EndOfFrame);
-    eng::Input::get().endFrame();
-    w.runDeferred();
-    return secondsSince(t0);
-}
-
-double render() {
+// One drawn frame in the engine's order, timed in two parts: drawing, and everything else (seconds).
+struct FrameTimes {
+    double work = 0;
+    double draw = 0;
+};
+FrameTimes timedFrame() {
     eng::Renderer* r = eng::Application::get().renderer();
+    FrameTimes t;
+    eng::FramePhases phases = eng::ui::framePhases();
+    phases.render = [&] {
+        auto t0 = Clock::now();
+        r->beginFrame(eng::Color::black());
+        eng::ui::render(*r);
+        r->endFrame();
+        t.draw = secondsSince(t0);
+    };
     auto t0 = Clock::now();
-    r->beginFrame(eng::Color::black());
-    eng::ui::render(*r);
-    r->endFrame();
-    return secondsSince(t0);
+    eng::runFrame(1.f / 60.f, phases, true);
+    t.work = secondsSince(t0) - t.draw;
+    return t;
 }
 
 void BM_BoardFadeIn_UpdateLayout(benchmark::State& state) {
@@ -124,9 +120,8 @@ void BM_BoardFadeIn_UpdateLayout(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         if (!LevelManager::isPaused) openBoard();
-        times.push_back(updateAndLayout());
+        times.push_back(timedFrame().work);
         state.SetIterationTime(times.back());
-        render();
     }
     frameCounters(state, std::move(times));
 }
@@ -138,8 +133,7 @@ void BM_BoardFadeIn_Render(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         if (!LevelManager::isPaused) openBoard();
-        updateAndLayout();
-        times.push_back(render());
+        times.push_back(timedFrame().draw);
         state.SetIterationTime(times.back());
     }
     frameCounters(state, std::move(times));

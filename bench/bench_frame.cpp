@@ -1,12 +1,13 @@
-// Frame cost of a 1080x1920 UI scene in headless mode, split into update+layout and render.
+// Frame cost of a 1080x1920 UI scene in headless mode: the frame without drawing, and drawing.
 //
 // The scene is the portrait board of bench/RenderBenchScene.h built from UI objects (96 in all): a
 // root canvas with a scaler, a stretched background image, the task picture, 48 letter tiles placed by
 // a grid layout, 4 top-bar panels placed by a horizontal layout (buttons), 8 more panels, and 30 text
 // labels; a third of the tiles tinted in the level colour, a third half transparent.
 //
-//  - BM_UpdateAndLayout: event system, starts, every-frame updates, tasks and the layout pass
-//    (target: under 0.5 ms).
+//  - BM_UpdateAndLayout: a whole frame without drawing: event system, starts, every-frame updates,
+//    tasks, the layout pass, end-of-frame and deferred work and the layout after it (target: under
+//    0.5 ms).
 //  - BM_Render: ui::render through the headless renderer, begin to end of frame (target: median
 //    under 8 ms).
 //  - BM_RenderVsPlainSdl: the UI render pass and a plain SDL2 software-renderer loop drawing the same
@@ -25,9 +26,9 @@
 
 #include "bench/PlainSdlLoop.h"
 #include "bench/RenderBenchScene.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
-#include "engine/core/Task.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
@@ -122,41 +123,33 @@ void buildScene() {
     count(canvas);
 }
 
-void updateAndLayout() {
-    eng::Time::advance(1.f / 60.f);
-    eng::EventSystem::get().process();
-    eng::World& w = eng::World::get();
-    w.runStarts();
-    w.runUpdates();
-    eng::tasks::resume(eng::tasks::Phase::Frame);
-    eng::ui::layout();
-}
-
-void endFrame() {
-    eng::tasks::resume(eng::tasks::Phase::EndOfFrame);
-    eng::Input::get().endFrame();
-    eng::World::get().runDeferred();
-}
-
 void renderFrame(eng::Renderer& r) {
     r.beginFrame(eng::Color::black());
     eng::ui::render(r);
     r.endFrame();
 }
 
+// One frame in the engine's order, drawn through `r` when given; `renderMs` receives the drawing's
+// share.
+void frame(eng::Renderer* r = nullptr, double* renderMs = nullptr) {
+    eng::FramePhases phases = eng::ui::framePhases();
+    if (r) phases.render = [&] {
+        auto t0 = Clock::now();
+        renderFrame(*r);
+        if (renderMs) *renderMs = msSince(t0);
+    };
+    eng::runFrame(1.f / 60.f, phases, r != nullptr);
+}
+
 
 void BM_UpdateAndLayout(benchmark::State& state) {
     buildScene();
-    for (int i = 0; i < 3; ++i) {
-        updateAndLayout();
-        endFrame();
-    }
+    for (int i = 0; i < 3; ++i) frame();
     std::vector<double> t;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        updateAndLayout();
+        frame();
         t.push_back(msSince(t0));
-        endFrame();
     }
     state.counters["objects"] = g_objects;
     state.counters["median_ms"] = median(t);
@@ -167,11 +160,7 @@ BENCHMARK(BM_UpdateAndLayout)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 void BM_Render(benchmark::State& state) {
     buildScene();
     auto renderer = eng::Renderer::createHeadless(1080, 1920);
-    for (int i = 0; i < 5; ++i) {  // uploads, bakes, label caches
-        updateAndLayout();
-        renderFrame(*renderer);
-        endFrame();
-    }
+    for (int i = 0; i < 5; ++i) frame(renderer.get());  // uploads, bakes, label caches
     if (const char* shot = std::getenv("LEXIPIC_BENCH_SHOT")) {
         renderer->beginFrame(eng::Color::black());
         eng::ui::render(*renderer);
@@ -196,25 +185,21 @@ void BM_RenderVsPlainSdl(benchmark::State& state) {
     auto renderer = eng::Renderer::createHeadless(1080, 1920);
     benchscene::PlainLoop plain(scene());
     for (int i = 0; i < 5; ++i) {
-        updateAndLayout();
-        renderFrame(*renderer);
-        endFrame();
+        frame(renderer.get());
         plain.frame();
     }
-    std::vector<double> frame, render, sdl;
+    std::vector<double> whole, render, sdl;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        updateAndLayout();
-        auto t1 = Clock::now();
-        renderFrame(*renderer);
-        render.push_back(msSince(t1));
-        endFrame();
-        frame.push_back(msSince(t0));
+        double drawn = 0;
+        frame(renderer.get(), &drawn);
+        render.push_back(drawn);
+        whole.push_back(msSince(t0));
         t0 = Clock::now();
         plain.frame();
         sdl.push_back(msSince(t0));
     }
-    const double r = median(render), f = median(frame), p = median(sdl);
+    const double r = median(render), f = median(whole), p = median(sdl);
     state.counters["render_ms"] = r;
     state.counters["frame_ms"] = f;
     state.counters["plain_sdl_ms"] = p;

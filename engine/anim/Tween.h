@@ -4,8 +4,7 @@
 //   eng::tween::alpha(image, 0.f, 0.5f).delay(1).realTime();
 //
 // Timing: a tween starts when it is created. A tween given its start value applies it at once; every
-// tween then applies its value once per frame in the task phase
-// (after the every-frame updates, before layout; see engine/core/World.h). Progress is measured
+// tween then applies its value once per frame in the task phase (engine/core/Frame.h). Progress is measured
 // from the clock, not counted in frames: a 0.5 s tween reaches its end value on the first frame at
 // or after 0.5 s and then calls its completion callback once. Game time by default (scaled by
 // Time::timeScale); `realTime()` uses unscaled time.

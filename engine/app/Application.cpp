@@ -6,12 +6,12 @@
 #include "engine/app/Host.h"
 #include "engine/app/UiHooks.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
-#include "engine/core/Task.h"
 #include "engine/core/Time.h"
 #include "engine/core/Unicode.h"
 #include "engine/core/World.h"
@@ -200,37 +200,27 @@ void Application::render() {
 }
 
 void Application::frame(bool forceRender) {
+    float dt = 1.f / 60.f;
     if (!options_.headless) {
-        pumpEvents();
         unsigned long long now = SDL_GetPerformanceCounter();
-        double dt = double(now - lastTicks_) / double(SDL_GetPerformanceFrequency());
+        dt = static_cast<float>(std::min(double(now - lastTicks_) / double(SDL_GetPerformanceFrequency()), 0.1));
         lastTicks_ = now;
-        Time::advance(static_cast<float>(std::min(dt, 0.1)));
-    } else {
-        Time::advance(1.f / 60.f);
     }
-    files::pollCompleted();
-    HttpClient::instance().poll();
-    Advertisement::poll(Time::unscaledDeltaTime);
-    CloudSave::poll();
-    ui::hooks().processInput();
-
-    World& w = World::get();
-    w.runStarts();
-    w.runUpdates();
-    tasks::resume(tasks::Phase::Frame);
-    ui::hooks().layout();
-    bool draw = !options_.headless || forceRender;
-    if (draw) {
+    FramePhases phases;
+    if (!options_.headless) phases.platform = [this] { pumpEvents(); };
+    phases.input = [] {
+        files::pollCompleted();
+        HttpClient::instance().poll();
+        Advertisement::poll(Time::unscaledDeltaTime);
+        CloudSave::poll();
+        ui::hooks().processInput();
+    };
+    phases.layout = [] { ui::hooks().layout(); };
+    phases.render = [this] {
         render();
         renderer_->endFrame();
-    }
-    tasks::resume(tasks::Phase::EndOfFrame);
-    Input::get().endFrame();
-    w.runDeferred();
-    // Objects made by deferred work (a loaded scene, end-of-frame tasks) get rectangles before anyone
-    // reads them between frames (tests, the driver, the next frame's input).
-    ui::hooks().layout();
+    };
+    runFrame(dt, phases, !options_.headless || forceRender);
 }
 
 std::shared_ptr<Texture> Application::capture() {

@@ -1,8 +1,8 @@
 // The application: window or headless target, the frame loop, platform notifications.
 //
-// One frame (see engine/core/World.h for the order): platform events → input edges → time →
-// io polls (background writes, HTTP, ads callbacks) → UI pointer events → starts → updates →
-// tasks → layout → render → end-of-frame tasks → deferred destroys and scene loads.
+// A frame runs in the order of eng::runFrame (engine/core/Frame.h); the application fills in its
+// phases: window events, then the polls of background writes, HTTP, ads and cloud save and the UI
+// pointer events, the UI layout, and drawing.
 //
 // Real mode: a resizable portrait window (540×960 by default, high-DPI aware) at 60 frames per
 // second. Headless: no display, fixed 1/60 s frames, an offscreen target of --size (1080×1920);
@@ -30,7 +30,7 @@ public:
     bool init(const app::Options& options, std::string& error);
     // Loads scene 0 and runs until quit (or --frames). Returns the exit code.
     int run();
-    // One whole frame. `render`: draw this frame even in headless mode.
+    // One whole frame (eng::runFrame). `render`: draw this frame even in headless mode.
     void frame(bool render = false);
     // Renders the current state now and returns the pixels (headless or window).
     std::shared_ptr<Texture> capture();

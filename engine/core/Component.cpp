@@ -41,24 +41,33 @@ void Component::keep(Connection c) {
 void Component::runAwake() {
     if (awoken_) return;
     awoken_ = true;
+    CallbackScope scope(this);
     awake();
 }
 
 void Component::runEnable() {
     if (enableCalled_ || !enabled_ || destroyCalled_) return;
     enableCalled_ = true;
+    CallbackScope scope(this);
     onEnable();
 }
 
 void Component::runStart() {
     if (started_) return;
     started_ = true;
+    CallbackScope scope(this);
     start();
+}
+
+void Component::runUpdate() {
+    CallbackScope scope(this);
+    update();
 }
 
 void Component::runDisable() {
     if (!enableCalled_) return;
     enableCalled_ = false;
+    CallbackScope scope(this);
     onDisable();
 }
 
@@ -67,9 +76,35 @@ void Component::runDestroy() {
     runDisable();
     stopAllTasks();
     destroyCalled_ = true;
-    if (awoken_) onDestroy();
+    if (awoken_) {
+        CallbackScope scope(this);
+        onDestroy();
+    }
     connections_.clear();
     markDead();
+}
+
+void Component::runPause(bool paused) {
+    CallbackScope scope(this);
+    onApplicationPause(paused);
+}
+
+void Component::runQuit() {
+    CallbackScope scope(this);
+    onApplicationQuit();
+}
+
+bool CallbackScope::isRunning(const Component& component) {
+    for (const Component* c : running_)
+        if (c == &component) return true;
+    return false;
+}
+
+const Component* CallbackScope::runningUnder(const SceneObject& object) {
+    for (auto it = running_.rbegin(); it != running_.rend(); ++it)
+        for (const SceneObject* o = (*it)->object(); o; o = o->parent())
+            if (o == &object) return *it;
+    return nullptr;
 }
 
 }  // namespace eng

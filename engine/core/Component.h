@@ -36,6 +36,25 @@ public:                                                           \
                                                                   \
 private:
 
+// Marks a callback of `component` as running for the scope's life. The lifecycle entry points hold
+// one, and so does any module that calls into components (pointer handlers): World::destroyImmediate
+// refuses to destroy a component, or an object, while a callback of it (or of an object below it)
+// runs, because the callback goes on using it when the destroy returns. Main thread only.
+class CallbackScope {
+public:
+    explicit CallbackScope(const Component* component) { running_.push_back(component); }
+    ~CallbackScope() { running_.pop_back(); }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+
+    static bool isRunning(const Component& component);
+    // The innermost running callback's component on `object` or below it; nullptr when none.
+    static const Component* runningUnder(const SceneObject& object);
+
+private:
+    static inline std::vector<const Component*> running_;
+};
+
 class Component : public Tracked {
 public:
     Component() = default;
@@ -74,11 +93,11 @@ public:
     void runAwake();
     void runEnable();
     void runStart();
-    void runUpdate() { update(); }
+    void runUpdate();
     void runDisable();
     void runDestroy();
-    void runPause(bool paused) { onApplicationPause(paused); }
-    void runQuit() { onApplicationQuit(); }
+    void runPause(bool paused);
+    void runQuit();
     bool started() const { return started_; }
     bool enableCalled() const { return enableCalled_; }
     void markDestroyed() { markDead(); }

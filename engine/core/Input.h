@@ -50,7 +50,7 @@ public:
     }
     void keyRelease(Key k) { heldKeys_.erase(k); }
 
-    // Called by the main loop after the frame's updates: clears the per-frame edges.
+    // Called by eng::runFrame after the end-of-frame tasks: clears the per-frame edges.
     void endFrame() {
         down_ = up_ = false;
         keysDown_.clear();

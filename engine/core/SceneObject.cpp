@@ -1,9 +1,9 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -29,11 +29,16 @@ SceneObject* SceneObject::addChild(std::string childName) {
     return adopt(std::make_unique<SceneObject>(std::move(childName)));
 }
 
+bool SceneObject::shapeMayChange(const char* operation) const {
+    return ENG_CHECK(!treeWalked(), this,
+                     std::string(operation) + " while a pass walks the tree (layout, drawing); an update or a task can do it");
+}
+
 std::unique_ptr<SceneObject> SceneObject::takeFromParent() {
-    if (!parent_) return nullptr;
+    if (!parent_ || !shapeMayChange("removing an object from its parent")) return nullptr;
     auto& siblings = parent_->children_;
     auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& p) { return p.get() == this; });
-    assert(it != siblings.end());
+    if (!ENG_CHECK(it != siblings.end(), this, "an object is missing from its parent's children")) return nullptr;
     std::unique_ptr<SceneObject> self = std::move(*it);
     siblings.erase(it);
     parent_ = nullptr;
@@ -43,10 +48,10 @@ std::unique_ptr<SceneObject> SceneObject::takeFromParent() {
 SceneObject* SceneObject::adopt(std::unique_ptr<SceneObject> obj, int index) {
     if (!obj) return nullptr;
     SceneObject* raw = obj.get();
-    if (raw == this || isDescendantOf(raw)) {
-        log::error("Cannot make '" + raw->name + "' a child of its own descendant '" + name + "'");
+    if (!ENG_CHECK(raw != this && !isDescendantOf(raw), this,
+                   "an object cannot become a child of itself or of its own descendant ('" + raw->name + "')"))
         return nullptr;
-    }
+    if (!shapeMayChange("adding a child")) return nullptr;
     raw->parent_ = this;
     if (index < 0 || index > static_cast<int>(children_.size())) {
         children_.push_back(std::move(obj));
@@ -64,15 +69,12 @@ void SceneObject::setParent(SceneObject* newParent, int index) {
         SceneObject* top = this;
         while (top->parent_ && !top->parent_->isWorldRoot_) top = top->parent_;
         newParent = top->parent_;
-        if (!newParent) {
-            log::error("setParent(nullptr) on a detached object '" + name + "'");
+        if (!ENG_CHECK(newParent, this, "setParent(nullptr) on a detached object; adopt() attaches a detached tree"))
             return;
-        }
     }
-    if (newParent == this || newParent->isDescendantOf(this)) {
-        log::error("Cannot move '" + name + "' under its own descendant '" + newParent->name + "'");
+    if (!ENG_CHECK(newParent != this && !newParent->isDescendantOf(this), this,
+                   "an object cannot move under itself or its own descendant ('" + newParent->name + "')"))
         return;
-    }
     if (parent_ == newParent) {
         setSiblingIndex(index);
         return;
@@ -102,7 +104,7 @@ void SceneObject::setSiblingIndex(int index) {
     int cur = siblingIndex();
     int last = static_cast<int>(s.size()) - 1;
     if (index < 0 || index > last) index = last;
-    if (cur == index) return;
+    if (cur == index || !shapeMayChange("reordering siblings")) return;
     auto self = std::move(s[cur]);
     s.erase(s.begin() + cur);
     s.insert(s.begin() + index, std::move(self));

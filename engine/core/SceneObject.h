@@ -4,6 +4,10 @@
 // Objects live in the world (engine/core/World.h) under its hidden root, or detached (a template
 // being built or kept for instancing): a detached tree is never active in the hierarchy, so its
 // components receive no lifecycle calls until it is attached.
+//
+// While a pass walks the live tree by reference (a TreeWalk lives: layout, drawing), the tree keeps
+// its shape: adding, moving, reordering, detaching and immediately destroying objects are refused
+// with a logged error (engine/core/Check.h) and nothing changes. Deferred destroys are always fine.
 #pragma once
 #include <memory>
 #include <string>
@@ -57,6 +61,16 @@ public:
     bool isWorldRoot() const { return isWorldRoot_; }
     // The scene root this object is under (itself for a root); nullptr for the world's root.
     SceneObject* sceneRoot();
+
+    // Held by a pass that walks the live tree by reference (see above).
+    class TreeWalk {
+    public:
+        TreeWalk() { ++walks_; }
+        ~TreeWalk() { --walks_; }
+        TreeWalk(const TreeWalk&) = delete;
+        TreeWalk& operator=(const TreeWalk&) = delete;
+    };
+    static bool treeWalked() { return walks_ > 0; }
 
     // --- activity
     bool activeSelf() const { return active_; }
@@ -128,6 +142,7 @@ private:
     bool isDetachedRoot() const { return !parent_ && !isWorldRoot_; }
     void propagateActivation(bool parentActive);
     std::unique_ptr<SceneObject> takeFromParent();
+    bool shapeMayChange(const char* operation) const;
 
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
@@ -137,6 +152,7 @@ private:
     bool destroyPending_ = false;
     bool isWorldRoot_ = false;
     bool inDestroy_ = false;
+    static inline int walks_ = 0;
 };
 
 template <class T>

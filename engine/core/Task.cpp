@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "engine/core/Check.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -11,6 +12,8 @@
 namespace eng {
 namespace {
 std::vector<std::shared_ptr<TaskState>> gRunning;
+unsigned long long gPass = 0;  // the scheduler pass in progress
+bool gInPass = false;
 const std::any kNoValue;
 const std::string kNoName;
 
@@ -36,12 +39,36 @@ bool waitIsOver(const TaskState& s, tasks::Phase phase) {
     return false;
 }
 
-void step(const std::shared_ptr<TaskState>& s) {
-    s->wait = TaskWait{};
-    s->running = true;
-    s->handle.resume();
-    s->running = false;
-    if (s->stopped || s->done) s->destroyFrame();
+// The task waiting for `child`, when it is still suspended on it and may run on.
+std::shared_ptr<TaskState> takeWaiter(TaskState& child) {
+    auto w = child.waiter.lock();
+    child.waiter.reset();
+    if (!w || w->done || w->stopped || w->running) return nullptr;
+    if (w->wait.kind != TaskWait::Kind::Child || w->wait.child.get() != &child) return nullptr;
+    if (!ownerStillActive(*w)) {
+        w->stopped = true;
+        w->destroyFrame();
+        return nullptr;
+    }
+    return w;
+}
+
+// Runs `s` up to its next wait. When it ends, the task waiting for it runs on at once, and so on up
+// the chain: a parent never waits a frame for its child. A loop, not recursion, so the stack stays
+// flat however deep the nesting.
+void step(std::shared_ptr<TaskState> s) {
+    while (s) {
+        s->wait = TaskWait{};
+        s->running = true;
+        s->handle.resume();
+        s->running = false;
+        if (!s->stopped && !s->done) {
+            s->wait.pass = gInPass ? gPass : 0;
+            return;
+        }
+        s->destroyFrame();
+        s = takeWaiter(*s);
+    }
 }
 }  // namespace
 
@@ -82,6 +109,7 @@ bool Task::Awaiter::await_suspend(std::coroutine_handle<promise_type> h) {
     std::string name = child->name.empty() ? parent->name + "/child" : child->name;
     TaskHandle started = tasks::start(Task(child), owner, name);
     if (started.done()) return false;
+    child->waiter = parent;
     parent->wait = TaskWait{TaskWait::Kind::Child, 0, Time::frameCount, {}, child};
     return true;
 }
@@ -105,9 +133,14 @@ void WaitUntil::await_suspend(std::coroutine_handle<Task::promise_type> h) {
 }
 
 void TaskHandle::stop() {
-    if (!state_ || state_->done) return;
-    state_->stopped = true;
-    state_->destroyFrame();
+    // The child it awaits goes too: it was started for this task alone, which can no longer use it.
+    std::shared_ptr<TaskState> t = state_;
+    while (t && !t->done && !t->stopped) {
+        auto child = t->wait.kind == TaskWait::Kind::Child ? t->wait.child : nullptr;
+        t->stopped = true;
+        t->destroyFrame();
+        t = std::move(child);
+    }
 }
 const std::any& TaskHandle::lastValue() const { return state_ ? state_->lastValue : kNoValue; }
 const std::string& TaskHandle::name() const { return state_ ? state_->name : kNoName; }
@@ -117,10 +150,8 @@ namespace tasks {
 TaskHandle start(Task task, Component* owner, std::string name) {
     auto s = task.state();
     if (!s) return {};
-    if (s->started) {
-        log::warning("Task '" + s->name + "' was started twice");
+    if (!ENG_CHECK(!s->started, owner, "task '" + s->name + "' started twice; a task runs once"))
         return TaskHandle(s);
-    }
     s->started = true;
     if (!name.empty()) s->name = std::move(name);
     if (owner) {
@@ -140,6 +171,11 @@ TaskHandle start(Task task, Component* owner, std::string name) {
 
 void resume(Phase phase) {
     auto snapshot = gRunning;
+    const bool outer = !gInPass;
+    if (outer) {
+        ++gPass;
+        gInPass = true;
+    }
     for (auto& s : snapshot) {
         if (s->done || s->stopped) continue;
         if (!ownerStillActive(*s)) {
@@ -147,8 +183,11 @@ void resume(Phase phase) {
             s->destroyFrame();
             continue;
         }
+        // A parent resumed by its child's end earlier in this pass has waited on since.
+        if (s->wait.pass == gPass) continue;
         if (waitIsOver(*s, phase)) step(s);
     }
+    if (outer) gInPass = false;
     std::erase_if(gRunning, [](auto& s) { return s->done || s->stopped; });
 }
 

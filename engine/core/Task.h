@@ -10,11 +10,12 @@
 //
 // A task is started by a component (`Component::startTask`) and belongs to it: it stops when the
 // component's object is deactivated or destroyed. Starting runs the body at once up to its first
-// wait. The scheduler resumes tasks in the frame phase documented in engine/core/World.h.
+// wait. The scheduler resumes tasks in the frame phases of eng::runFrame (engine/core/Frame.h).
 //
 // Awaitables: `NextFrame{}`, `WaitSeconds{s}` (game time), `WaitRealSeconds{s}`, `WaitUntil{pred}`
 // (tested once per frame, from the next frame on), `WaitWhile{pred}`, `EndOfFrame{}` (this frame, after
-// rendering), another `Task` (started at once, the caller resumes when it finishes).
+// rendering), another `Task` (started at once; the caller resumes as soon as it finishes, in the same
+// frame and phase, at any depth of nesting).
 // `co_yield value` stores the value (readable by the caller through `TaskHandle::lastValue`) and
 // waits one frame. An exception escaping a task is logged with the task's name and ends the task.
 //
@@ -40,6 +41,7 @@ struct TaskWait {
     long long frame = 0;
     std::function<bool()> pred;
     std::shared_ptr<TaskState> child;
+    unsigned long long pass = 0;  // the scheduler pass the wait began in (0: outside any)
 };
 
 struct TaskState {
@@ -53,6 +55,7 @@ struct TaskState {
     bool running = false;
     std::any lastValue;
     TaskWait wait;
+    std::weak_ptr<TaskState> waiter;  // the task awaiting this one, resumed as soon as this one ends
     ~TaskState();
     void destroyFrame();
 };
@@ -113,6 +116,7 @@ public:
     bool valid() const { return state_ != nullptr; }
     bool done() const { return !state_ || state_->done || state_->stopped; }
     bool running() const { return !done(); }
+    // Stops the task, with the child task it awaits (and that one's, all the way down).
     void stop();
     const std::any& lastValue() const;
     template <class T>
@@ -156,12 +160,13 @@ struct WaitWhile : WaitUntil {
         : WaitUntil([p = std::move(p)] { return !p(); }) {}
 };
 
-// The scheduler (one, on the main thread). The main loop calls `resume` in its task phases.
+// The scheduler (one, on the main thread). eng::runFrame calls `resume` in its task phases.
 namespace tasks {
 // Starts a task owned by `owner` (may be null for engine-owned tasks) and runs it up to its first wait.
 TaskHandle start(Task task, Component* owner, std::string name);
 enum class Phase { Frame, EndOfFrame };
-// Resumes every task whose wait is over in this phase.
+// Resumes every task whose wait is over in this phase, and the tasks waiting for those that end. A
+// wait begun during this call is over in a later call at the earliest.
 void resume(Phase phase);
 // Stops every task owned by `owner`.
 void stopOwnedBy(const Component* owner);

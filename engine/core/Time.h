@@ -12,7 +12,7 @@ struct Time {
     static inline float timeScale = 1.f;
     static inline long long frameCount = 0;     // frames begun so far (the current frame's number)
 
-    // Called by the main loop at the start of each frame with the real duration of the last frame.
+    // Called by eng::runFrame at the start of each frame with the real duration of the last frame.
     static void advance(float realDelta) {
         unscaledDeltaTime = realDelta;
         deltaTime = realDelta * timeScale;

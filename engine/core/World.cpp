@@ -1,5 +1,6 @@
 #include "engine/core/World.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Task.h"
@@ -38,6 +39,14 @@ void World::destroy(Component* c, float delay) {
 
 void World::destroyImmediate(SceneObject* obj) {
     if (!obj || obj->isWorldRoot()) return;
+    const Component* busy = CallbackScope::runningUnder(*obj);
+    if (!ENG_CHECK(!busy, obj,
+                   "destroyImmediate while a callback of " + busy->object()->path() + " (" + busy->typeName() +
+                       ") runs, which goes on using it; World::destroy does it at the end of the frame"))
+        return;
+    if (!ENG_CHECK(!SceneObject::treeWalked(), obj,
+                   "destroyImmediate while a pass walks the tree; World::destroy does it at the end of the frame"))
+        return;
     obj->runDestroyTree();
     if (obj->parent()) {
         auto owned = obj->detach();
@@ -46,7 +55,11 @@ void World::destroyImmediate(SceneObject* obj) {
 }
 
 void World::destroyImmediate(Component* c) {
-    if (c && c->object()) c->object()->removeComponentNow(c);
+    if (!c || !c->object()) return;
+    if (!ENG_CHECK(!CallbackScope::isRunning(*c), c,
+                   "destroyImmediate of a component during its own callback; World::destroy does it at the end of the frame"))
+        return;
+    c->object()->removeComponentNow(c);
 }
 
 SceneObject* World::findWithTag(std::string_view tag) const {
@@ -100,8 +113,9 @@ void World::forEachActiveComponent(const std::function<void(Component&)>& fn) {
 }
 
 void World::runStarts() {
-    // Starts may enable further components; those start in the same phase.
-    for (int round = 0; round < 8; ++round) {
+    // Starts may enable further components; those start in the same phase, up to a bound that only
+    // a start enabling another without end would reach.
+    for (int round = 0; round < kStartRounds; ++round) {
         bool any = false;
         forEachActiveComponent([&](Component& c) {
             if (!c.started()) {
@@ -109,8 +123,15 @@ void World::runStarts() {
                 c.runStart();
             }
         });
-        if (!any) break;
+        if (!any) return;
     }
+    const Component* left = nullptr;
+    forEachActiveComponent([&](Component& c) {
+        if (!left && !c.started()) left = &c;
+    });
+    ENG_CHECK(!left, left,
+              "starts enabled further components more than " + std::to_string(kStartRounds) +
+                  " rounds deep; the rest start in the next frame");
 }
 
 void World::runUpdates() {

@@ -1,15 +1,5 @@
-// The world: every live scene object, deferred destruction, scene changes and the frame phases.
-//
-// Frame order (the main loop in engine/app keeps to it):
-//   1. platform events and input
-//   2. before the first frame: start() of components enabled since the last frame
-//   3. every-frame updates, in hierarchy order
-//   4. tasks waiting for the next frame, seconds or a condition
-//   5. layout (engine/ui)
-//   6. render (skipped in headless frames nobody reads)
-//   7. end-of-frame tasks
-//   8. deferred destroys, then a pending scene load
-// Creation (awake) and enabling happen at once when an object becomes active in the hierarchy.
+// The world: every live scene object, deferred destruction, scene changes and the frame phases that
+// are the world's (eng::runFrame in engine/core/Frame.h calls them in the frame's order).
 #pragma once
 #include <functional>
 #include <memory>
@@ -34,7 +24,9 @@ public:
     // Destroys at the end of the frame (after `delay` game seconds when given). Refs read empty then.
     void destroy(SceneObject* obj, float delay = 0);
     void destroy(Component* c, float delay = 0);
-    // Destroys at once (lifecycle included). Not while that object's own callbacks are running.
+    // Destroys at once (lifecycle included). Refused (engine/core/Check.h) while a callback of the
+    // component, or of a component on the object or below it, is running (CallbackScope), and while
+    // a pass walks the tree (SceneObject::TreeWalk): use `destroy` there.
     void destroyImmediate(SceneObject* obj);
     void destroyImmediate(Component* c);
 
@@ -64,7 +56,10 @@ public:
     // Visits every active component in hierarchy order (a snapshot: changes show next time).
     void forEachActiveComponent(const std::function<void(Component&)>& fn);
 
-    // Frame phases (see above).
+    // Frame phases, called by eng::runFrame. Starts that enable further components start those in
+    // the same phase, for up to kStartRounds rounds; components still waiting then are reported
+    // (engine/core/Check.h) and start in the next frame.
+    static constexpr int kStartRounds = 8;
     void runStarts();
     void runUpdates();
     void runDeferred();

@@ -6,7 +6,6 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
-#include "engine/render/Png.h"
 
 namespace eng {
 namespace {
@@ -60,14 +59,6 @@ std::string HttpRequest::responseHeader(std::string_view name) const {
     for (auto it = headers_.rbegin(); it != headers_.rend(); ++it)
         if (equalsNoCase(it->first, name)) return it->second;
     return {};
-}
-
-std::shared_ptr<Texture> HttpRequest::texture(std::string* error) const {
-    if (!done_ || networkError_ || responseCode_ >= 400) {
-        if (error) *error = done_ ? "request failed: " + error_ : std::string("request not finished");
-        return nullptr;
-    }
-    return decodePng(data_.data(), data_.size(), error);
 }
 
 void HttpRequest::abort() {

@@ -22,7 +22,6 @@
 
 namespace eng {
 
-class Texture;
 struct HttpCallbacks;
 
 struct HttpOptions {
@@ -59,10 +58,6 @@ public:
     // The last response's header `name` (case-insensitive); "" when absent.
     std::string responseHeader(std::string_view name) const;
 
-    // Decodes the body as a picture (PNG, or another format the decoder knows). nullptr with the
-    // reason in `error` when the request failed or the bytes are not a picture.
-    std::shared_ptr<Texture> texture(std::string* error = nullptr) const;
-
     // Stops the transfer; the request finishes at once as a network error "aborted".
     void abort();
 
@@ -92,7 +87,7 @@ public:
 
     // GET, keeping the body (text or bytes alike).
     std::shared_ptr<HttpRequest> get(std::string url, const HttpOptions& options = {});
-    // GET meant for a picture; read it with `texture()` when done.
+    // GET meant for a picture; decode the finished request with `decodePng` (engine/render/Png.h).
     std::shared_ptr<HttpRequest> getTexture(std::string url, const HttpOptions& options = {}) {
         return get(std::move(url), options);
     }

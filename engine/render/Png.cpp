@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
+#include "engine/io/Http.h"
 
 namespace eng {
 
@@ -99,6 +100,14 @@ std::shared_ptr<Texture> decodePng(const uint8_t* data, size_t size, std::string
     if (SDL_MUSTLOCK(surface.get())) SDL_UnlockSurface(surface.get());
     texture->apply();
     return texture;
+}
+
+std::shared_ptr<Texture> decodePng(const HttpRequest& request, std::string* error) {
+    if (!request.succeeded()) {
+        setError(error, request.isDone() ? "request failed: " + request.error() : std::string("request not finished"));
+        return nullptr;
+    }
+    return decodePng(request.data(), error);
 }
 
 std::shared_ptr<Texture> loadPngFile(const std::string& path, std::string* error) {

@@ -18,6 +18,8 @@
 
 namespace eng {
 
+class HttpRequest;
+
 // Pictures wider or taller than this, or with more pixels than `kMaxPictureBytes / 4`, are refused
 // before decoding: a hostile file cannot make the game allocate gigabytes.
 constexpr int kMaxPictureSide = 16384;
@@ -29,6 +31,10 @@ std::shared_ptr<Texture> decodePng(const uint8_t* data, size_t size, std::string
 inline std::shared_ptr<Texture> decodePng(const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
     return decodePng(bytes.data(), bytes.size(), error);
 }
+
+// Decodes the body of a finished request. nullptr (and the reason in `*error`) when the request is
+// not finished, failed, or its bytes are not a picture.
+std::shared_ptr<Texture> decodePng(const HttpRequest& request, std::string* error = nullptr);
 
 // Reads and decodes the file at `path`; the texture is named after the file (without folders).
 std::shared_ptr<Texture> loadPngFile(const std::string& path, std::string* error = nullptr);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 #include "engine/render/RendererParts.h"
 
@@ -109,6 +110,7 @@ void Renderer::beginFrame(Color clear) {
     bakedPixelsThisFrame_ = 0;
     clearColor_ = clear;
     clearPending_ = true;
+    inFrame_ = true;
     setClip(std::nullopt);
 }
 
@@ -335,6 +337,7 @@ void Renderer::endFrame() {
     stats_.resampledBytes = composer_->resampledBytes();
     lastStats_ = stats_;
     ++frame_;
+    inFrame_ = false;
 }
 
 
@@ -349,6 +352,9 @@ void Renderer::releaseCaches() {
 }
 
 std::shared_ptr<Texture> Renderer::capture() {
+    if (!ENG_CHECK(inFrame_ || target_ != Target::Window, nullptr,
+                   "Renderer::capture in a window outside a frame; capture between beginFrame and endFrame"))
+        return nullptr;
     flushClear(false);
     PixelSize size = outputSize();
     if (size.width <= 0 || size.height <= 0) return nullptr;

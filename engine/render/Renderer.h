@@ -120,7 +120,8 @@ public:
     void endFrame();
 
     // The pixels drawn so far this frame, as a texture of outputSize() (y-up like every texture, so
-    // encodePng writes it the right way up). In a window, call it before endFrame().
+    // encodePng writes it the right way up). In a window only between beginFrame() and endFrame():
+    // after presenting, the window's buffer holds nothing defined (refused, engine/core/Check.h).
     std::shared_ptr<Texture> capture();
 
     // Layout and label cache used by drawText (for measuring).
@@ -191,6 +192,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::optional<Rect> clip_;
     bool clearPending_ = false;
+    bool inFrame_ = false;  // between beginFrame and endFrame
     Color clearColor_;
     uint64_t frame_ = 1;
     Stats stats_, lastStats_;

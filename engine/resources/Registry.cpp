@@ -1,9 +1,8 @@
 #include "engine/resources/Registry.h"
 
-#include <cassert>
 #include <map>
 
-#include "engine/core/Log.h"
+#include "engine/core/Check.h"
 
 namespace eng::registry {
 namespace {
@@ -14,10 +13,10 @@ std::map<std::string, Factory, std::less<>>& table() {
 }  // namespace
 
 bool add(const char* typeName, Factory factory) {
-    auto [it, inserted] = table().emplace(typeName, factory);
-    assert(inserted && "component type registered twice");
-    (void)it;
-    return inserted;
+    // The first registration stays: templates already read may have made components of it.
+    return ENG_CHECK(!has(typeName), nullptr,
+                     std::string("component type '") + typeName + "' registered twice; the first registration stays") &&
+           table().emplace(typeName, factory).second;
 }
 
 std::unique_ptr<Component> create(std::string_view typeName) {

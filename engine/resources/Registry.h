@@ -11,7 +11,8 @@
 namespace eng::registry {
 
 using Factory = std::unique_ptr<Component> (*)();
-// Returns true so it can initialise a static; registering one name twice is a programmer error.
+// Returns true so it can initialise a static. A name registered twice is refused (engine/core/Check.h):
+// the first registration stays and this returns false.
 bool add(const char* typeName, Factory factory);
 std::unique_ptr<Component> create(std::string_view typeName);
 bool has(std::string_view typeName);

@@ -1,7 +1,7 @@
 // The pointer event system and the raycast that finds what the pointer is over.
 //
-// `EventSystem::get().process()` runs once per frame, after input was fed into eng::Input and before
-// the every-frame updates (engine/core/World.h). It uses the rectangles of the last layout pass, i.e.
+// `EventSystem::get().process()` runs once per frame in the input phase (engine/core/Frame.h), after
+// input was fed into eng::Input. It uses the rectangles of the last layout pass, i.e.
 // what is on screen.
 //
 // Raycast: among the graphics of every enabled canvas with `raycastTarget` on, active and enabled,

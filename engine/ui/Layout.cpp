@@ -160,6 +160,7 @@ void layoutTree(SceneObject& o, const Node* parent) {
 }  // namespace
 
 void layout() {
+    SceneObject::TreeWalk walk;  // layout groups run in the middle of the walk
     for (auto& root : World::get().root().children()) layoutTree(*root, nullptr);
 }
 

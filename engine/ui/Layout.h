@@ -16,10 +16,10 @@
 // parent's. A scene root outside any canvas sits in a parent of zero size at the world origin, so its
 // anchoredPosition is its world position.
 //
-// `layout()` runs once per frame (after tasks, before rendering, see engine/core/World.h): it walks
-// every active object in hierarchy order, applies ContentSizeFitters and layout groups (which write
-// their children's authored anchors, position and size, as a UI designer would by hand), and fills
-// the computed fields of every RectTransform (localRect, screenRect, worldPosition, worldScale,
+// `layout()` runs in both layout phases of every frame (engine/core/Frame.h): it walks every active
+// object in hierarchy order, applies ContentSizeFitters and layout groups (which write their
+// children's authored anchors, position and size, as a UI designer would by hand), and fills the
+// computed fields of every RectTransform (localRect, screenRect, worldPosition, worldScale,
 // laidOut). Inactive objects keep the values of their last pass.
 //
 // The query functions below compute from the authored fields up the parent chain at the time of the

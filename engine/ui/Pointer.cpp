@@ -23,6 +23,7 @@ bool visit(SceneObject* target, PointerEventType type, PointerEventData* e, void
         if (auto* t = dynamic_cast<EventTrigger*>(c); t && !t->has(type)) continue;
         any = true;
         if (!e) return true;  // only asking
+        CallbackScope scope(c);
         (h->*fn)(*e);
     }
     return any;

@@ -1,8 +1,8 @@
 // The 2D UI in one include: canvases and scaling, rectangles and the layout pass, images, texts,
 // buttons, layout groups, scroll lists, event triggers, the pointer event system and the render pass.
 //
-// The main loop drives it once per frame (engine/core/World.h):
-//   input fed → EventSystem::get().process() → updates and tasks → ui::layout() → ui::render(renderer)
+// Each frame (engine/core/Frame.h) runs EventSystem::get().process() in the input phase, ui::layout()
+// in the layout phases and ui::render(renderer) when it draws; ui::framePhases() gives the first two.
 // Everything here runs on the main thread.
 #pragma once
 #include "engine/ui/Button.h"
@@ -16,4 +16,5 @@
 #include "engine/ui/Pointer.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiFrame.h"
 #include "engine/ui/UiRender.h"

@@ -81,6 +81,7 @@ std::vector<DrawItem> drawList() {
 }
 
 void render(Renderer& renderer) {
+    SceneObject::TreeWalk walk;  // the draw list holds the graphics by plain pointer
     std::optional<Rect> clip;
     renderer.setClip(clip);
     for (const DrawItem& item : drawList()) {

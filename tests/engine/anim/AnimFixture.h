@@ -1,5 +1,5 @@
-// Shared set-up of the animation, particle and audio tests: a clean world and clock, and frames run
-// in the engine's order without a window.
+// Shared set-up of the animation, particle and audio tests: a clean world and clock, and the engine's
+// frames without a window.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Tween.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
-#include "engine/core/Task.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/resources/Template.h"
-#include "engine/ui/Layout.h"
+#include "engine/ui/UiFrame.h"
 
 namespace animtest {
 
@@ -36,17 +36,8 @@ struct WorldFixture : ::testing::Test {
         eng::log::setCapture(false);
     }
 
-    // One frame at `dt` game seconds: starts, updates, tasks, layout, end of frame, deferred work.
-    static void frame(float dt = 1.f / 60.f) {
-        eng::Time::advance(dt);
-        auto& w = eng::World::get();
-        w.runStarts();
-        w.runUpdates();
-        eng::tasks::resume(eng::tasks::Phase::Frame);
-        eng::ui::layout();
-        eng::tasks::resume(eng::tasks::Phase::EndOfFrame);
-        w.runDeferred();
-    }
+    // One frame of `dt` seconds, with the UI and without drawing.
+    static void frame(float dt = 1.f / 60.f) { eng::runFrame(dt, eng::ui::framePhases(), false); }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Task.h"
@@ -47,15 +48,8 @@ public:
 };
 ENG_REGISTER_COMPONENT(ListProbe);
 
-void frame() {
-    Time::advance(1.f / 60.f);
-    World& w = World::get();
-    w.runStarts();
-    w.runUpdates();
-    tasks::resume(tasks::Phase::Frame);
-    tasks::resume(tasks::Phase::EndOfFrame);
-    w.runDeferred();
-}
+// The engine's frame without the modules above core.
+void frame() { runFrame(1.f / 60.f, {}, false); }
 
 struct SceneFixture : ::testing::Test {
     void SetUp() override {
@@ -89,6 +83,39 @@ TEST_F(SceneGraph, LifecycleOrderAndInactiveAuthoring) {
     gCalls.clear();
     b->setActive(false);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"b:disable"}));
+}
+
+// The phases of one frame, as every caller of runFrame gets them; drawing only when asked.
+TEST_F(SceneGraph, OneFrameRunsItsPhasesInOrder) {
+    for (bool draw : {true, false}) {
+        SCOPED_TRACE(draw ? "drawn" : "not drawn");
+        World::get().reset();
+        auto* o = World::get().create("O");
+        auto* p = o->addComponent<Probe>();
+        auto body = []() -> Task {
+            co_await NextFrame{};
+            gCalls.push_back("task");
+            co_await EndOfFrame{};
+            gCalls.push_back("end-of-frame task");
+        };
+        p->startTask(body());
+        gCalls.clear();
+        const long long before = Time::frameCount;
+        FramePhases phases;
+        phases.platform = [&] { gCalls.push_back("platform@" + std::to_string(Time::frameCount - before)); };
+        phases.input = [&] { gCalls.push_back("input@" + std::to_string(Time::frameCount - before)); };
+        phases.layout = [] { gCalls.push_back("layout"); };
+        phases.render = [o] {
+            gCalls.push_back("render");
+            World::get().destroy(o);
+        };
+        if (!draw) World::get().destroy(o);
+        runFrame(1.f / 60.f, phases, draw);
+        std::vector<std::string> want = {"platform@0", "input@1", "p:start", "p:update", "task", "layout"};
+        if (draw) want.push_back("render");
+        for (const char* c : {"end-of-frame task", "p:disable", "p:destroy", "layout"}) want.push_back(c);
+        EXPECT_EQ(gCalls, want);
+    }
 }
 
 TEST_F(SceneGraph, DestroyIsDeferredAndRefsReadEmpty) {
@@ -259,7 +286,11 @@ TEST_F(Tasks, WaitsChildrenAndYieldedValues) {
     EXPECT_EQ(seen.size(), 1u);
     frame();
     EXPECT_EQ(seen.back(), "after-seconds");
-    for (int i = 0; i < 5; ++i) frame();
+    frame();  // the child counts on in frames 8 and 9...
+    frame();
+    EXPECT_EQ(seen.back(), "after-seconds");
+    frame();  // ...and ends in frame 10, where the parent runs on up to the end of that frame
+    EXPECT_EQ(seen, (std::vector<std::string>{"begin", "after-seconds", "child-done:3", "end-of-frame"}));
     EXPECT_EQ(seen.back(), "end-of-frame");
     EXPECT_TRUE(h.done());
 
@@ -269,6 +300,100 @@ TEST_F(Tasks, WaitsChildrenAndYieldedValues) {
     frame();
     ASSERT_NE(g.last<int>(), nullptr);
     EXPECT_EQ(*g.last<int>(), 2);
+}
+
+namespace {
+const char* gPhase = "";
+// `depth` tasks deep; the innermost waits once. Every level notes when it runs on after its wait.
+Task nested(int depth, bool innermostWaitsForEndOfFrame, std::vector<std::string>* ranOn) {
+    if (depth > 0) co_await nested(depth - 1, innermostWaitsForEndOfFrame, ranOn);
+    else if (innermostWaitsForEndOfFrame) co_await EndOfFrame{};
+    else co_await NextFrame{};
+    ranOn->push_back(std::to_string(Time::frameCount) + gPhase);
+}
+Task forever() {
+    for (;;) co_await NextFrame{};
+}
+Task awaitChild(std::shared_ptr<TaskState>* child, std::vector<std::string>* out) {
+    Task c = forever();
+    *child = c.state();
+    co_await std::move(c);
+    out->push_back("parent ran on");
+}
+Task deactivateOwner(Ref<SceneObject> o) {
+    co_await NextFrame{};
+    o->setActive(false);
+}
+Task awaitDeactivation(Ref<SceneObject> o, std::vector<std::string>* out) {
+    co_await deactivateOwner(o);
+    out->push_back("parent ran on");
+}
+}  // namespace
+
+// However deep the nesting, every waiting parent runs on in the frame and phase its child ends in.
+TEST_F(Tasks, ParentsRunOnInTheFrameTheirChildEnds) {
+    struct Case {
+        int depth;
+        bool endOfFrame;
+        const char* ranOn;
+    } cases[] = {
+        {1, false, "1 tasks"},
+        {2, false, "1 tasks"},
+        {3, false, "1 tasks"},
+        {3, true, "1 end of frame"},
+    };
+    FramePhases phases;
+    phases.platform = [] { gPhase = " tasks"; };
+    phases.layout = [] { gPhase = " end of frame"; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("depth " + std::to_string(c.depth) + (c.endOfFrame ? ", end of frame" : ""));
+        World::get().reset();
+        Time::reset();
+        auto* p = World::get().create("O")->addComponent<Probe>();
+        std::vector<std::string> ranOn;
+        auto h = p->startTask(nested(c.depth, c.endOfFrame, &ranOn), "nested");
+        runFrame(1.f / 60.f, phases, false);
+        EXPECT_EQ(ranOn, std::vector<std::string>(c.depth + 1, c.ranOn));
+        EXPECT_TRUE(h.done());
+        EXPECT_EQ(tasks::runningCount(), 0u);
+    }
+}
+
+// A child that goes away while awaited: stopped on its own, the parent runs on; ending its own
+// object, it ends the parent with it.
+TEST_F(Tasks, AChildStoppedOrEndingItsObjectWhileAwaited) {
+    auto* o = World::get().create("O");
+    auto* p = o->addComponent<Probe>();
+    std::vector<std::string> out;
+    std::shared_ptr<TaskState> child;
+    auto h = p->startTask(awaitChild(&child, &out), "parent");
+    frame();
+    ASSERT_TRUE(child);
+    TaskHandle(child).stop();
+    frame();
+    EXPECT_EQ(out, std::vector<std::string>{"parent ran on"});
+    EXPECT_TRUE(h.done());
+
+    out.clear();
+    auto h2 = p->startTask(awaitDeactivation(Ref<SceneObject>(o), &out), "parent");
+    frame();
+    EXPECT_FALSE(o->activeSelf());
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(h2.done());
+    EXPECT_EQ(tasks::runningCount(), 0u);
+}
+
+TEST_F(Tasks, StoppingAParentStopsTheChildItAwaits) {
+    auto* p = World::get().create("O")->addComponent<Probe>();
+    std::vector<std::string> out;
+    std::shared_ptr<TaskState> child;
+    auto h = p->startTask(awaitChild(&child, &out), "parent");
+    frame();
+    h.stop();
+    EXPECT_TRUE(TaskHandle(child).done());
+    EXPECT_EQ(tasks::runningCount(), 0u);
+    frame();
+    EXPECT_TRUE(out.empty());
 }
 
 // A wait written inline with a capturing lambda keeps its capture alive exactly as long as needed

@@ -305,7 +305,7 @@ TEST_F(HttpTest, PictureDownloadDecodes) {
     auto req = http.getTexture(server.url("/picture"));
     ASSERT_TRUE(waitDone(req));
     std::string error;
-    auto got = req->texture(&error);
+    auto got = eng::decodePng(*req, &error);
     ASSERT_TRUE(got) << error;
     EXPECT_EQ(got->width(), 3);
     EXPECT_EQ(got->height(), 2);
@@ -313,11 +313,11 @@ TEST_F(HttpTest, PictureDownloadDecodes) {
 
     auto notPicture = http.getTexture(server.url("/hello"));
     ASSERT_TRUE(waitDone(notPicture));
-    EXPECT_EQ(notPicture->texture(&error), nullptr);
+    EXPECT_EQ(eng::decodePng(*notPicture, &error), nullptr);
     EXPECT_FALSE(error.empty());
     auto missing = http.getTexture(server.url("/missing"));
     ASSERT_TRUE(waitDone(missing));
-    EXPECT_EQ(missing->texture(&error), nullptr);
+    EXPECT_EQ(eng::decodePng(*missing, &error), nullptr);
 }
 
 TEST_F(HttpTest, AbortFinishesAtOnce) {

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 using namespace eng;
@@ -187,6 +188,36 @@ TEST_F(UiPointer, ButtonListenersInteractableFlagAndGroups) {
     b->interactable = false;
     frames(2);
     EXPECT_EQ(img->stateTint, Color::white());
+}
+
+// A click listener that destroys its popup at once would leave the event system holding a freed
+// object; it is refused with the path named, and the deferred destroy does the job.
+TEST_F(UiPointer, AClickCannotDestroyItsOwnObjectAtOnce) {
+#ifdef ENG_CHECKS_ABORT
+    GTEST_SKIP() << "broken contracts abort in this build";
+#endif
+    log::setQuiet(true);
+    log::setCapture(true);
+    log::takeCaptured();
+    SceneObject* popup = box(canvas(), "Popup", {0, 0}, {600, 600});
+    SceneObject* close = box(popup, "Close", {0, 0}, {200, 100});
+    image(close);
+    auto* b = close->addComponent<Button>();
+    bool atOnce = true;
+    b->onClick.subscribe([&] {
+        if (atOnce) World::get().destroyImmediate(popup);
+        else World::get().destroy(popup);
+    });
+    Ref<SceneObject> alive(popup);
+    frame();
+    tap(centre(close));
+    EXPECT_TRUE(alive);
+    EXPECT_TRUE(log::captured("Broken precondition at 'Canvas/Popup': destroyImmediate while a callback of Canvas/Popup/Close"));
+    atOnce = false;
+    tap(centre(close));
+    EXPECT_FALSE(alive);
+    log::setCapture(false);
+    log::setQuiet(false);
 }
 
 TEST_F(UiPointer, HandlersAreFoundUpTheParentChainAndGetThePointerData) {

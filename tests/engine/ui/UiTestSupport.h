@@ -1,11 +1,11 @@
-// A small fixture for UI tests: a clean world, a screen of a chosen size, frames run in the order of
-// the main loop, and pointer input fed as the platform layer would.
+// A small fixture for UI tests: a clean world, a screen of a chosen size, the engine's frames, and
+// pointer input fed as the platform layer would.
 #pragma once
 #include <gtest/gtest.h>
 
+#include "engine/core/Frame.h"
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
-#include "engine/core/Task.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Ui.h"
@@ -55,19 +55,8 @@ struct UiFixture : ::testing::Test {
         return i;
     }
 
-    // One frame in the main loop's order.
-    static void frame() {
-        Time::advance(1.f / 60.f);
-        EventSystem::get().process();
-        World& w = World::get();
-        w.runStarts();
-        w.runUpdates();
-        tasks::resume(tasks::Phase::Frame);
-        ui::layout();
-        tasks::resume(tasks::Phase::EndOfFrame);
-        Input::get().endFrame();
-        w.runDeferred();
-    }
+    // One frame of the engine with the UI, without drawing.
+    static void frame() { runFrame(1.f / 60.f, ui::framePhases(), false); }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
