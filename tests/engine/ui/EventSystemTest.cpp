@@ -204,7 +204,7 @@ TEST_F(UiPointer, AClickCannotDestroyItsOwnObjectAtOnce) {
     image(close);
     auto* b = close->addComponent<Button>();
     bool atOnce = true;
-    b->onClick.subscribe([&] {
+    b->connect(b->onClick, [&] {
         if (atOnce) World::get().destroyImmediate(popup);
         else World::get().destroy(popup);
     });
