@@ -75,7 +75,7 @@ bool Animation::has(std::string_view name) const {
     return clips::isBuiltin(name);
 }
 
-bool Animation::Play(std::string_view name) {
+bool Animation::play(std::string_view name) {
     if (playing_ && current_ == name) return true;
     const AnimationClip* c = find(name, true);
     if (!c) {
@@ -92,17 +92,17 @@ bool Animation::Play(std::string_view name) {
     return true;
 }
 
-bool Animation::Play() {
-    if (!clip.empty()) return Play(clip);
-    if (!added_.empty()) return Play(std::string(added_.front().name));
+bool Animation::play() {
+    if (!clip.empty()) return play(clip);
+    if (!added_.empty()) return play(std::string(added_.front().name));
     ensureParsed();
     if (authored_.empty()) return false;
-    return Play(std::string(authored_.front().name));
+    return play(std::string(authored_.front().name));
 }
 
-void Animation::Stop() { playing_ = false; }
+void Animation::stop() { playing_ = false; }
 
-void Animation::AddClip(AnimationClip c) {
+void Animation::addClip(AnimationClip c) {
     for (auto& existing : added_)
         if (existing.name == c.name) {
             existing = std::move(c);
@@ -136,7 +136,7 @@ void Animation::applyNow() {
 }
 
 void Animation::onEnable() {
-    if (playAutomatically) Play();
+    if (playAutomatically) play();
 }
 
 void Animation::update() {

@@ -1,12 +1,12 @@
 // Animation: clips played by name on one object (and the objects below it).
 //
-// Clips come from three places, looked up in this order: clips added from code (`AddClip`), the
+// Clips come from three places, looked up in this order: clips added from code (`addClip`), the
 // clips authored in the template (field `clips`, a list in the format of engine/anim/Clip.h), and
 // the built-in "FadeIn", "FadeOut" (alpha of the object and below, 0.25 s) and "ColorFadeIn" (the
 // object's own graphics from transparent to opaque in their current colour, 0.4 s). An authored clip
 // of a built-in's name replaces it.
 //
-// Playing: one clip at a time. `Play(name)` starts the clip from its beginning and applies its first
+// Playing: one clip at a time. `play(name)` starts the clip from its beginning and applies its first
 // values at once; playing the clip that is already running leaves it running (no rewind). The clip
 // advances in the every-frame update (game time, or unscaled with `unscaledTime`); a "once" clip ends
 // holding its last values. While the object is inactive nothing advances.
@@ -39,13 +39,13 @@ public:
     void reflect(FieldVisitor& f) override;
 
     // Starts the clip; false (and a warning) when there is no clip of that name.
-    bool Play(std::string_view name);
+    bool play(std::string_view name);
     // The default clip (`clip`, else the first authored one); false when there is none.
-    bool Play();
+    bool play();
     // Stops where it is (the values stay as last applied).
-    void Stop();
+    void stop();
     bool isPlaying() const { return playing_; }
-    bool IsPlaying(std::string_view name) const { return playing_ && current_ == name; }
+    bool isPlaying(std::string_view name) const { return playing_ && current_ == name; }
     // A clip of this name can be played (authored, added or built in).
     bool has(std::string_view name) const;
     // The clip playing, or last played; empty when none.
@@ -53,7 +53,7 @@ public:
     // Seconds since the current clip started.
     float time() const { return time_; }
     // Adds or replaces a clip from code; it survives later template reads of `clips`.
-    void AddClip(AnimationClip c);
+    void addClip(AnimationClip c);
     // Names of the authored and added clips, in order (built-ins not included).
     std::vector<std::string> clipNames() const;
 

@@ -180,7 +180,7 @@ int Animator::stateIndex(std::string_view name) const {
     return -1;
 }
 
-void Animator::SetBool(std::string_view name, bool value) {
+void Animator::setBool(std::string_view name, bool value) {
     ensureParsed();
     if (!declared_.contains(name)) {
         log::warning("Animator on " + (object() ? object()->path() : std::string("?")) + ": no flag \"" +
@@ -190,7 +190,7 @@ void Animator::SetBool(std::string_view name, bool value) {
     params_[std::string(name)] = value;
 }
 
-bool Animator::GetBool(std::string_view name) const {
+bool Animator::getBool(std::string_view name) const {
     ensureParsed();
     auto it = params_.find(name);
     return it != params_.end() && it->second;
@@ -226,7 +226,7 @@ float Animator::normalizedTime() const {
     return time_ / clip->length;
 }
 
-bool Animator::Play(std::string_view state) {
+bool Animator::play(std::string_view state) {
     ensureParsed();
     int i = stateIndex(state);
     if (i < 0) {

@@ -26,8 +26,8 @@
 //   from its beginning and its first values are applied at once. Changes are instant (no blending).
 // - Enabling the component enters the default state. Flag values are kept across enabling.
 //
-// `SetBool` on a flag the controller does not declare logs a warning (once per flag); the value is
-// kept all the same, and `GetBool` of an unknown flag reads false. `Play(state)` jumps to a state at
+// `setBool` on a flag the controller does not declare logs a warning (once per flag); the value is
+// kept all the same, and `getBool` of an unknown flag reads false. `play(state)` jumps to a state at
 // once. A "once" state applies its last values when its clip ends and then leaves the properties to
 // other code.
 #pragma once
@@ -52,14 +52,14 @@ public:
 
     void reflect(FieldVisitor& f) override;
 
-    void SetBool(std::string_view name, bool value);
-    bool GetBool(std::string_view name) const;
+    void setBool(std::string_view name, bool value);
+    bool getBool(std::string_view name) const;
     bool hasParameter(std::string_view name) const;
 
     // Jumps to the state now; false (and a warning) when there is none of that name.
-    bool Play(std::string_view state);
+    bool play(std::string_view state);
     const std::string& currentState() const;
-    bool IsInState(std::string_view state) const { return currentState() == state; }
+    bool isInState(std::string_view state) const { return currentState() == state; }
     bool hasState(std::string_view state) const;
     std::vector<std::string> stateNames() const;
     // Time in the current state in clip lengths (keeps growing past 1 for a "once" clip).

@@ -97,7 +97,7 @@ float ParticleSystem::hierarchyScale() const {
     return s;
 }
 
-void ParticleSystem::Play() {
+void ParticleSystem::play() {
     playing_ = true;
     emitting_ = true;
     burstPending_ = true;
@@ -105,21 +105,21 @@ void ParticleSystem::Play() {
     rateCarry_ = 0;
 }
 
-void ParticleSystem::Stop(bool clear) {
+void ParticleSystem::stop(bool clearParticles) {
     playing_ = false;
     emitting_ = false;
     burstPending_ = false;
-    if (clear) Clear();
+    if (clearParticles) clear();
 }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::clear() { particles_.clear(); }
 
 void ParticleSystem::setStartColor(Color c) {
     startColor = c;
     randomColor = false;
 }
 
-void ParticleSystem::Emit(int count) {
+void ParticleSystem::emit(int count) {
     if (!object() || count <= 0) return;
     emit(count, ui::worldPosition(*object()), hierarchyScale());
 }
@@ -193,12 +193,12 @@ void ParticleSystem::simulate(float dt) {
 
 void ParticleSystem::onEnable() {
     if (playOnAwake) {
-        Clear();
-        Play();
+        clear();
+        play();
     }
 }
 
-void ParticleSystem::onDisable() { Stop(true); }
+void ParticleSystem::onDisable() { stop(true); }
 
 void ParticleSystem::update() { simulate(unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime); }
 

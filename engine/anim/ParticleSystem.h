@@ -16,7 +16,7 @@
 // grow to `endSizeScale` times their size, and fade out when `fadeOut` is on. Particles move in world
 // space: moving the emitter does not move particles already emitted.
 //
-// `Play()` starts a cycle; the particles of its burst are made at the system's next update, so
+// `play()` starts a cycle; the particles of its burst are made at the system's next update, so
 // settings changed right after creating or playing it (a start colour) apply to them. With
 // `playOnAwake` each enabling plays the system from the start; disabling stops it and removes its
 // particles. The graphic's `color` tints every particle; the sprite defaults to a soft white dot.
@@ -82,20 +82,20 @@ public:
 
     // --- control
     // Starts a cycle (restarts emission if it was playing). Particles alive stay.
-    void Play();
+    void play();
     // Stops emitting; particles alive play out unless `clear`.
-    void Stop(bool clear = false);
+    void stop(bool clearParticles = false);
     // Removes every particle at once.
-    void Clear();
+    void clear();
     // Emits `count` particles now, from the current world position (even when not playing).
-    void Emit(int count);
+    void emit(int count);
     // One colour for every new particle (turns `randomColor` off).
     void setStartColor(Color c);
 
     bool isPlaying() const { return playing_; }
     bool isEmitting() const { return emitting_; }
     // Playing or with particles still alive.
-    bool IsAlive() const { return playing_ || !particles_.empty(); }
+    bool isAlive() const { return playing_ || !particles_.empty(); }
     int particleCount() const { return static_cast<int>(particles_.size()); }
     const std::vector<Particle>& particles() const { return particles_; }
     size_t poolCapacity() const { return particles_.capacity(); }

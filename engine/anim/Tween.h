@@ -43,7 +43,7 @@ public:
     explicit Tween(std::shared_ptr<TweenState> s) : s_(std::move(s)) {}
 
     Tween& ease(Ease kind);
-    // Seconds (on the tween's clock) before it starts moving.
+    // seconds (on the tween's clock) before it starts moving.
     Tween& delay(float seconds);
     // Measure time unscaled (menus that animate while the game is paused).
     Tween& realTime(bool on = true);

@@ -60,7 +60,7 @@ bool Application::init(const app::Options& options, std::string& error) {
                 break;
             }
     }
-    Random::InitState(options.seed ? *options.seed : static_cast<uint32_t>(SDL_GetPerformanceCounter()));
+    Random::initState(options.seed ? *options.seed : static_cast<uint32_t>(SDL_GetPerformanceCounter()));
     resources::install();
 
     if (options.headless) {

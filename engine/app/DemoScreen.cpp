@@ -40,7 +40,7 @@ private:
         if (Text* t = label.get()) t->text = "Tapped " + std::to_string(taps_) + (taps_ == 1 ? " time" : " times");
         AudioSource* src = getComponent<AudioSource>();
         if (!src) src = object()->addComponent<AudioSource>();
-        src->PlayOneShot(AudioClip::load(clickSound), 1.f);
+        src->playOneShot(AudioClip::load(clickSound), 1.f);
     }
     int taps_ = 0;
 };

@@ -24,7 +24,7 @@ void AudioSource::reflect(FieldVisitor& f) {
 
 float AudioSource::clamped(float scale) const { return std::clamp(volume * scale, 0.f, 1.f); }
 
-void AudioSource::Play() {
+void AudioSource::play() {
     pendingAwakePlay_ = false;
     auto& b = audio::backend();
     if (main_) b.stop(main_);
@@ -40,7 +40,7 @@ void AudioSource::Play() {
     appliedMute_ = mute;
 }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
+void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
     if (!c) {
         log::warning("AudioSource on " + (object() ? object()->path() : std::string("?")) + ": one-shot without a clip");
         return;
@@ -60,7 +60,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeS
     }
 }
 
-void AudioSource::Stop() {
+void AudioSource::stop() {
     pendingAwakePlay_ = false;
     auto& b = audio::backend();
     if (main_) b.stop(main_);
@@ -99,11 +99,11 @@ void AudioSource::applyLevels() {
 
 void AudioSource::onEnable() { pendingAwakePlay_ = playOnAwake && clip; }
 
-void AudioSource::onDisable() { Stop(); }
+void AudioSource::onDisable() { stop(); }
 
 void AudioSource::update() {
     applyLevels();
-    if (pendingAwakePlay_) Play();
+    if (pendingAwakePlay_) play();
     std::erase_if(oneShots_, [](auto& s) { return !audio::backend().isPlaying(s.first); });
     if (main_ && !audio::backend().isPlaying(main_)) main_ = 0;
 }

@@ -1,10 +1,10 @@
 // AudioSource: plays clips on the current audio backend (engine/audio/Audio.h).
 //
-// A source has one main voice (`Play`: its `clip`, looping when `loop`) and any number of
-// overlapping one-shots (`PlayOneShot`). `volume` (0..1) scales both; a one-shot's own scale
+// A source has one main voice (`play`: its `clip`, looping when `loop`) and any number of
+// overlapping one-shots (`playOneShot`). `volume` (0..1) scales both; a one-shot's own scale
 // multiplies it. `mute` silences every voice of the source without stopping it, so unmuting a
 // looping music source makes it heard where it is; the recorder keeps muted plays as muted.
-// `Stop` cuts the main voice and every one-shot. Changing `volume` or `mute` (fields or setters)
+// `stop` cuts the main voice and every one-shot. Changing `volume` or `mute` (fields or setters)
 // applies to the voices playing; the fields are applied at the latest in the next update.
 //
 // `playOnAwake`: the clip starts at the first update after each enabling (after every
@@ -36,10 +36,10 @@ public:
 
     // Starts `clip` on the main voice from its beginning (a voice already playing stops first).
     // No clip: nothing happens.
-    void Play();
+    void play();
     // Plays `c` once on top of whatever plays, at `volumeScale` × `volume`. Null: logged, nothing.
-    void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1);
-    void Stop();
+    void playOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1);
+    void stop();
     // The main voice is playing (one-shots not counted).
     bool isPlaying() const;
     // The main voice or some one-shot is playing.

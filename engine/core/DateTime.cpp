@@ -117,13 +117,13 @@ TimeSpan fromUnits(double value, int64_t ticksPerUnit) {
 
 }  // namespace
 
-TimeSpan TimeSpan::FromMilliseconds(double ms) { return fromUnits(ms, TicksPerMillisecond); }
-TimeSpan TimeSpan::FromSeconds(double s) { return fromUnits(s, TicksPerSecond); }
-TimeSpan TimeSpan::FromMinutes(double m) { return fromUnits(m, TicksPerMinute); }
-TimeSpan TimeSpan::FromHours(double h) { return fromUnits(h, TicksPerHour); }
-TimeSpan TimeSpan::FromDays(double d) { return fromUnits(d, TicksPerDay); }
+TimeSpan TimeSpan::fromMilliseconds(double ms) { return fromUnits(ms, TicksPerMillisecond); }
+TimeSpan TimeSpan::fromSeconds(double s) { return fromUnits(s, TicksPerSecond); }
+TimeSpan TimeSpan::fromMinutes(double m) { return fromUnits(m, TicksPerMinute); }
+TimeSpan TimeSpan::fromHours(double h) { return fromUnits(h, TicksPerHour); }
+TimeSpan TimeSpan::fromDays(double d) { return fromUnits(d, TicksPerDay); }
 
-std::string TimeSpan::ToString() const {
+std::string TimeSpan::toString() const {
     // Work on the magnitude in unsigned arithmetic so INT64_MIN does not overflow.
     const bool negative = ticks_ < 0;
     const uint64_t t = negative ? 0 - static_cast<uint64_t>(ticks_) : static_cast<uint64_t>(ticks_);
@@ -141,7 +141,7 @@ std::string TimeSpan::ToString() const {
     return buf;
 }
 
-std::optional<TimeSpan> TimeSpan::Parse(std::string_view text) {
+std::optional<TimeSpan> TimeSpan::parse(std::string_view text) {
     Scanner sc{trim(text)};
     if (sc.s.empty()) return std::nullopt;
     const bool negative = sc.eat('-');
@@ -180,7 +180,7 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
              millisecond * TimeSpan::TicksPerMillisecond;
 }
 
-DateTime DateTime::Now() {
+DateTime DateTime::now() {
     Clock clock;
     {
         std::lock_guard lock(gClockMutex);
@@ -196,18 +196,18 @@ DateTime::Clock DateTime::setClock(Clock clock) {
     return old;
 }
 
-int DateTime::Year() const { return civilFromDays(ticks_ / TimeSpan::TicksPerDay).year; }
-int DateTime::Month() const { return static_cast<int>(civilFromDays(ticks_ / TimeSpan::TicksPerDay).month); }
-int DateTime::Day() const { return static_cast<int>(civilFromDays(ticks_ / TimeSpan::TicksPerDay).day); }
+int DateTime::year() const { return civilFromDays(ticks_ / TimeSpan::TicksPerDay).year; }
+int DateTime::month() const { return static_cast<int>(civilFromDays(ticks_ / TimeSpan::TicksPerDay).month); }
+int DateTime::day() const { return static_cast<int>(civilFromDays(ticks_ / TimeSpan::TicksPerDay).day); }
 
-std::string DateTime::ToString() const {
+std::string DateTime::toString() const {
     const Civil c = civilFromDays(ticks_ / TimeSpan::TicksPerDay);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", c.year, c.month, c.day, Hour(), Minute(), Second());
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", c.year, c.month, c.day, hour(), minute(), second());
     return buf;
 }
 
-std::optional<DateTime> DateTime::Parse(std::string_view text) {
+std::optional<DateTime> DateTime::parse(std::string_view text) {
     Scanner sc{trim(text)};
     int64_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, frac = 0;
     if (!sc.number(y, 4) || !sc.eat('-') || !sc.number(mo, 2) || !sc.eat('-') || !sc.number(d, 2)) return std::nullopt;
@@ -225,7 +225,7 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
         return std::nullopt;
     DateTime dt(static_cast<int>(y), static_cast<int>(mo), static_cast<int>(d), static_cast<int>(h),
                 static_cast<int>(mi), static_cast<int>(s));
-    return DateTime(dt.Ticks() + frac);
+    return DateTime(dt.ticks() + frac);
 }
 
 }  // namespace eng

@@ -1,8 +1,8 @@
 // Local date and time as 100-nanosecond ticks since 0001-01-01 00:00, and time spans.
 //
 // Ticks are the unit stored in preferences ("LastChestOpen", screenshot names), so the count must be
-// stable: DateTime(ticks).Ticks() == ticks for every date from 0001-01-01 to 9999-12-31.
-// `DateTime::Now()` reads the local wall clock (the system's time zone, daylight saving included);
+// stable: DateTime(ticks).ticks() == ticks for every date from 0001-01-01 to 9999-12-31.
+// `DateTime::now()` reads the local wall clock (the system's time zone, daylight saving included);
 // tests replace the clock with `DateTime::setClock`.
 #pragma once
 #include <cstdint>
@@ -29,41 +29,41 @@ public:
         : ticks_(days * TicksPerDay + hours * TicksPerHour + minutes * TicksPerMinute + seconds * TicksPerSecond +
                  milliseconds * TicksPerMillisecond) {}
 
-    static constexpr TimeSpan FromTicks(int64_t t) { return TimeSpan(t); }
+    static constexpr TimeSpan fromTicks(int64_t t) { return TimeSpan(t); }
     // Fractions are rounded to the nearest tick.
-    static TimeSpan FromMilliseconds(double ms);
-    static TimeSpan FromSeconds(double s);
-    static TimeSpan FromMinutes(double m);
-    static TimeSpan FromHours(double h);
-    static TimeSpan FromDays(double d);
+    static TimeSpan fromMilliseconds(double ms);
+    static TimeSpan fromSeconds(double s);
+    static TimeSpan fromMinutes(double m);
+    static TimeSpan fromHours(double h);
+    static TimeSpan fromDays(double d);
 
-    constexpr int64_t Ticks() const { return ticks_; }
+    constexpr int64_t ticks() const { return ticks_; }
     // Components, truncated toward zero; they carry the span's sign (-90 s: Minutes -1, Seconds -30).
-    constexpr int Days() const { return static_cast<int>(ticks_ / TicksPerDay); }
-    constexpr int Hours() const { return static_cast<int>(ticks_ / TicksPerHour % 24); }
-    constexpr int Minutes() const { return static_cast<int>(ticks_ / TicksPerMinute % 60); }
-    constexpr int Seconds() const { return static_cast<int>(ticks_ / TicksPerSecond % 60); }
-    constexpr int Milliseconds() const { return static_cast<int>(ticks_ / TicksPerMillisecond % 1000); }
+    constexpr int days() const { return static_cast<int>(ticks_ / TicksPerDay); }
+    constexpr int hours() const { return static_cast<int>(ticks_ / TicksPerHour % 24); }
+    constexpr int minutes() const { return static_cast<int>(ticks_ / TicksPerMinute % 60); }
+    constexpr int seconds() const { return static_cast<int>(ticks_ / TicksPerSecond % 60); }
+    constexpr int milliseconds() const { return static_cast<int>(ticks_ / TicksPerMillisecond % 1000); }
     // Whole span in a unit, with the fraction.
-    constexpr double TotalDays() const { return static_cast<double>(ticks_) / TicksPerDay; }
-    constexpr double TotalHours() const { return static_cast<double>(ticks_) / TicksPerHour; }
-    constexpr double TotalMinutes() const { return static_cast<double>(ticks_) / TicksPerMinute; }
-    constexpr double TotalSeconds() const { return static_cast<double>(ticks_) / TicksPerSecond; }
-    constexpr double TotalMilliseconds() const { return static_cast<double>(ticks_) / TicksPerMillisecond; }
+    constexpr double totalDays() const { return static_cast<double>(ticks_) / TicksPerDay; }
+    constexpr double totalHours() const { return static_cast<double>(ticks_) / TicksPerHour; }
+    constexpr double totalMinutes() const { return static_cast<double>(ticks_) / TicksPerMinute; }
+    constexpr double totalSeconds() const { return static_cast<double>(ticks_) / TicksPerSecond; }
+    constexpr double totalMilliseconds() const { return static_cast<double>(ticks_) / TicksPerMillisecond; }
 
     // "[-][d.]hh:mm:ss[.fffffff]": days only when non-zero, hours, minutes and seconds two digits
-    // each, the seven-digit tick fraction only when non-zero (so Parse(ToString()) is exact).
-    std::string ToString() const;
+    // each, the seven-digit tick fraction only when non-zero (so parse(toString()) is exact).
+    std::string toString() const;
     // Reads "[-][d.]h:m[:s[.f]]" or a plain day count "[-]d", surrounding blanks ignored; hours 0..23,
     // minutes and seconds 0..59, at most seven fraction digits. Anything else gives nullopt.
-    static std::optional<TimeSpan> Parse(std::string_view text);
+    static std::optional<TimeSpan> parse(std::string_view text);
 
     constexpr TimeSpan operator+(TimeSpan o) const { return TimeSpan(ticks_ + o.ticks_); }
     constexpr TimeSpan operator-(TimeSpan o) const { return TimeSpan(ticks_ - o.ticks_); }
     constexpr TimeSpan operator-() const { return TimeSpan(-ticks_); }
     constexpr auto operator<=>(const TimeSpan&) const = default;
 
-    static constexpr TimeSpan Zero() { return TimeSpan(0); }
+    static constexpr TimeSpan zero() { return TimeSpan(0); }
 
 private:
     int64_t ticks_ = 0;
@@ -81,31 +81,31 @@ public:
     // Fields as on a calendar (month 1..12, day 1..31); an impossible date gives MinValue.
     DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0);
 
-    static constexpr DateTime MinValue() { return DateTime(int64_t{0}); }
-    static constexpr DateTime MaxValue() { return DateTime(MaxTicks); }
+    static constexpr DateTime minValue() { return DateTime(int64_t{0}); }
+    static constexpr DateTime maxValue() { return DateTime(MaxTicks); }
 
     // The local wall-clock time now (or the test clock's).
-    static DateTime Now();
+    static DateTime now();
     // Replaces the clock; nullptr restores the system clock. Returns the previous one.
     using Clock = std::function<DateTime()>;
     static Clock setClock(Clock clock);
 
-    constexpr int64_t Ticks() const { return ticks_; }
-    int Year() const;
-    int Month() const;
-    int Day() const;
-    constexpr int Hour() const { return static_cast<int>(ticks_ / TimeSpan::TicksPerHour % 24); }
-    constexpr int Minute() const { return static_cast<int>(ticks_ / TimeSpan::TicksPerMinute % 60); }
-    constexpr int Second() const { return static_cast<int>(ticks_ / TimeSpan::TicksPerSecond % 60); }
-    constexpr int Millisecond() const { return static_cast<int>(ticks_ / TimeSpan::TicksPerMillisecond % 1000); }
+    constexpr int64_t ticks() const { return ticks_; }
+    int year() const;
+    int month() const;
+    int day() const;
+    constexpr int hour() const { return static_cast<int>(ticks_ / TimeSpan::TicksPerHour % 24); }
+    constexpr int minute() const { return static_cast<int>(ticks_ / TimeSpan::TicksPerMinute % 60); }
+    constexpr int second() const { return static_cast<int>(ticks_ / TimeSpan::TicksPerSecond % 60); }
+    constexpr int millisecond() const { return static_cast<int>(ticks_ / TimeSpan::TicksPerMillisecond % 1000); }
 
     // "yyyy-MM-dd HH:mm:ss": the stored text form, exact to the second.
-    std::string ToString() const;
+    std::string toString() const;
     // Reads "yyyy-MM-dd[ HH:mm[:ss[.f]]]" (a 'T' may stand for the blank). nullopt on anything else.
-    static std::optional<DateTime> Parse(std::string_view text);
+    static std::optional<DateTime> parse(std::string_view text);
 
-    constexpr DateTime operator+(TimeSpan s) const { return DateTime(ticks_ + s.Ticks()); }
-    constexpr DateTime operator-(TimeSpan s) const { return DateTime(ticks_ - s.Ticks()); }
+    constexpr DateTime operator+(TimeSpan s) const { return DateTime(ticks_ + s.ticks()); }
+    constexpr DateTime operator-(TimeSpan s) const { return DateTime(ticks_ - s.ticks()); }
     constexpr TimeSpan operator-(DateTime o) const { return TimeSpan(ticks_ - o.ticks_); }
     constexpr auto operator<=>(const DateTime&) const = default;
 

@@ -18,7 +18,7 @@ Generator& gen() {
 
 }  // namespace
 
-void Random::InitState(uint32_t seed) {
+void Random::initState(uint32_t seed) {
     gen().seed = seed;
     gen().engine.seed(seed);
 }
@@ -27,7 +27,7 @@ uint32_t Random::seed() { return gen().seed; }
 
 uint32_t Random::next() { return static_cast<uint32_t>(gen().engine()); }
 
-int Random::Range(int min, int maxExclusive) {
+int Random::range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
     // The span fits in 32 bits unsigned even for the full int range.
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
@@ -46,7 +46,7 @@ float Random::value() {
     return static_cast<float>(next() >> 8) * (1.0f / 16777215.0f);
 }
 
-float Random::Range(float min, float maxInclusive) {
+float Random::range(float min, float maxInclusive) {
     const float t = value();
     float r = min + (maxInclusive - min) * t;
     // Rounding of the product must not step outside the bounds.

@@ -180,7 +180,7 @@ namespace eng {
 // Waits for an operation that reports `isDone()` (an HTTP request) or has an `isDone` flag (a scene
 // load); the operation is kept alive by the wait.
 template <class Op>
-WaitUntil WaitDone(std::shared_ptr<Op> op) {
+WaitUntil waitDone(std::shared_ptr<Op> op) {
     return WaitUntil([op = std::move(op)] {
         if (!op) return true;
         if constexpr (requires { op->isDone(); }) return bool(op->isDone());

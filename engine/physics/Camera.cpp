@@ -15,8 +15,8 @@ void Camera::setOrthographicSize(float size) {
     Screen::orthographicSize = size;
 }
 
-Vec2 Camera::ScreenToWorldPoint(Vec2 screen) { return Screen::screenToWorld(screen); }
-Vec2 Camera::WorldToScreenPoint(Vec2 world) { return Screen::worldToScreen(world); }
+Vec2 Camera::screenToWorldPoint(Vec2 screen) { return Screen::screenToWorld(screen); }
+Vec2 Camera::worldToScreenPoint(Vec2 world) { return Screen::worldToScreen(world); }
 float Camera::pixelsPerUnit() { return Screen::pixelsPerWorldUnit(); }
 
 Rect Camera::visibleWorldRect() {

@@ -10,9 +10,9 @@ struct Camera {
     static float orthographicSize();
     static void setOrthographicSize(float size);
     // Screen pixels (top-left origin) → world units.
-    static Vec2 ScreenToWorldPoint(Vec2 screen);
+    static Vec2 screenToWorldPoint(Vec2 screen);
     // World units → screen pixels (top-left origin).
-    static Vec2 WorldToScreenPoint(Vec2 world);
+    static Vec2 worldToScreenPoint(Vec2 world);
     // Screen pixels per world unit at the current screen height.
     static float pixelsPerUnit();
     // The part of the world the screen shows (x, y: lower-left corner).

@@ -44,7 +44,7 @@ Rect BoxCollider2D::worldBounds() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool BoxCollider2D::OverlapPoint(Vec2 world) const {
+bool BoxCollider2D::overlapPoint(Vec2 world) const {
     if (!object()) return false;
     // Exact under rotation: the point is taken back into the collider's own units.
     Vec2 local;
@@ -61,20 +61,20 @@ void collect(SceneObject& o, Vec2 p, int mask, std::vector<Collider2D*>& out) {
     bool inMask = mask == kAllLayers || (o.layer >= 0 && o.layer < 32 && (mask & (1 << o.layer)));
     if (inMask && !o.isWorldRoot())
         for (Collider2D* c : o.getComponents<Collider2D>())
-            if (c->enabled() && c->OverlapPoint(p)) out.push_back(c);
+            if (c->enabled() && c->overlapPoint(p)) out.push_back(c);
     for (auto& ch : o.children()) collect(*ch, p, mask, out);
 }
 }  // namespace
 
-std::vector<Collider2D*> OverlapPointAll(Vec2 world, int layerMask) {
+std::vector<Collider2D*> overlapPointAll(Vec2 world, int layerMask) {
     std::vector<Collider2D*> out;
     collect(World::get().root(), world, layerMask, out);
     std::reverse(out.begin(), out.end());
     return out;
 }
 
-Collider2D* OverlapPoint(Vec2 world, int layerMask) {
-    auto all = OverlapPointAll(world, layerMask);
+Collider2D* overlapPoint(Vec2 world, int layerMask) {
+    auto all = overlapPointAll(world, layerMask);
     return all.empty() ? nullptr : all.front();
 }
 }  // namespace Physics2D

@@ -25,7 +25,7 @@ class Collider2D : public Component {
 public:
     // The collider's bounds in world units (x, y: the lower-left corner).
     virtual Rect worldBounds() const = 0;
-    virtual bool OverlapPoint(Vec2 world) const { return worldBounds().contains(world); }
+    virtual bool overlapPoint(Vec2 world) const { return worldBounds().contains(world); }
 };
 
 class BoxCollider2D : public Collider2D {
@@ -41,7 +41,7 @@ public:
     Vec2 effectiveSize() const;
     // Axis-aligned bounds of the (possibly rotated) box.
     Rect worldBounds() const override;
-    bool OverlapPoint(Vec2 world) const override;
+    bool overlapPoint(Vec2 world) const override;
     // World position of a point given in the collider's own units relative to its centre: the
     // lower-left corner is worldPoint({-w/2, -h/2}).
     Vec2 worldPoint(Vec2 local) const;
@@ -51,9 +51,9 @@ namespace Physics2D {
 constexpr int kAllLayers = -1;
 constexpr int kDefaultLayerMask = 1;  // layer 0
 // Topmost collider containing `world`, or nullptr.
-Collider2D* OverlapPoint(Vec2 world, int layerMask = kAllLayers);
+Collider2D* overlapPoint(Vec2 world, int layerMask = kAllLayers);
 // Every such collider, topmost first.
-std::vector<Collider2D*> OverlapPointAll(Vec2 world, int layerMask = kAllLayers);
+std::vector<Collider2D*> overlapPointAll(Vec2 world, int layerMask = kAllLayers);
 }  // namespace Physics2D
 
 }  // namespace eng

@@ -80,7 +80,7 @@ void refuseShow(const std::string& placement, const std::string& why) {
 
 }  // namespace
 
-AdsListener::~AdsListener() { Advertisement::RemoveListener(this); }
+AdsListener::~AdsListener() { Advertisement::removeListener(this); }
 
 void Advertisement::setProvider(std::unique_ptr<AdsProvider> provider) {
     auto& s = state();
@@ -91,10 +91,10 @@ void Advertisement::setProvider(std::unique_ptr<AdsProvider> provider) {
 
 AdsProvider* Advertisement::provider() { return state().provider.get(); }
 
-void Advertisement::Initialize(const std::string& gameId, bool testMode) {
+void Advertisement::initialize(const std::string& gameId, bool testMode) {
     auto& s = state();
     if (s.initialized) {
-        log::warning("ads: already initialised; Initialize(\"" + gameId + "\") ignored");
+        log::warning("ads: already initialised; initialize(\"" + gameId + "\") ignored");
         return;
     }
     if (gameId.empty()) log::warning("ads: initialised without a game identifier");
@@ -109,17 +109,17 @@ bool Advertisement::isInitialized() { return state().initialized; }
 bool Advertisement::isTestMode() { return state().testMode; }
 const std::string& Advertisement::gameId() { return state().gameId; }
 
-void Advertisement::AddListener(AdsListener* listener) {
+void Advertisement::addListener(AdsListener* listener) {
     if (!listener || isListening(listener)) return;
     state().listeners.push_back(listener);
 }
 
-void Advertisement::RemoveListener(AdsListener* listener) {
+void Advertisement::removeListener(AdsListener* listener) {
     auto& v = state().listeners;
     v.erase(std::remove(v.begin(), v.end(), listener), v.end());
 }
 
-bool Advertisement::IsReady(const std::string& placement) {
+bool Advertisement::isReady(const std::string& placement) {
     auto& s = state();
     return s.initialized && s.provider && !isShowing() && s.provider->isReady(placement);
 }
@@ -130,7 +130,7 @@ bool Advertisement::isShowing() {
     return !q.showing.empty();
 }
 
-void Advertisement::Show(const std::string& placement) {
+void Advertisement::show(const std::string& placement) {
     auto& s = state();
     if (!s.initialized || !s.provider) return refuseShow(placement, "the ads service is not initialised");
     if (isShowing()) return refuseShow(placement, "another video is showing");

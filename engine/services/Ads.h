@@ -3,7 +3,7 @@
 // The game initialises it with a game identifier, registers listeners, asks whether a placement is
 // ready and shows it. Whatever thread or moment a provider reports on, listeners are called on the
 // main thread, from `Advertisement::poll`, which the main loop calls once per frame; a callback never
-// runs inside the call that caused it (Show() returns before the video starts).
+// runs inside the call that caused it (show() returns before the video starts).
 //
 // Providers do the work: `LocalAdsProvider` (the default) plays a simulated video with a countdown
 // that a presenter draws; `ScriptedAdsProvider` answers as a test tells it to.
@@ -68,21 +68,21 @@ public:
 
     // Starts the service. A second call is ignored with a warning. An empty game identifier is
     // accepted with a warning (the simulated providers do not need one).
-    static void Initialize(const std::string& gameId, bool testMode = false);
+    static void initialize(const std::string& gameId, bool testMode = false);
     static bool isInitialized();
     static bool isTestMode();
     static const std::string& gameId();
 
     // Listeners are called in the order they were added; adding one twice has no effect.
     // Changes made from inside a callback take effect for the next callback.
-    static void AddListener(AdsListener* listener);
-    static void RemoveListener(AdsListener* listener);
+    static void addListener(AdsListener* listener);
+    static void removeListener(AdsListener* listener);
 
     // False before Initialize and while a video is showing.
-    static bool IsReady(const std::string& placement = kDefaultPlacement);
+    static bool isReady(const std::string& placement = kDefaultPlacement);
     // Shows a ready placement. A placement that is not ready, a call before Initialize, or a call
     // while another video shows is answered (on a later poll) with an error and a Failed finish.
-    static void Show(const std::string& placement = kDefaultPlacement);
+    static void show(const std::string& placement = kDefaultPlacement);
     static bool isShowing();
 
     // Ticks the provider, then delivers every queued callback. The main loop calls it once per frame

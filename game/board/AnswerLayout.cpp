@@ -81,7 +81,7 @@ std::vector<char32_t> LetterPool(std::u32string_view answerLetters, const std::v
     const int extra = std::max(0, fullLettersCount - static_cast<int>(answerLetters.size()));
     for (int i = 0; i < extra; ++i) {
         if (pool.empty()) pool = randomLetters;
-        const int j = eng::Random::Range(0, static_cast<int>(pool.size()));
+        const int j = eng::Random::range(0, static_cast<int>(pool.size()));
         result.push_back(pool[static_cast<size_t>(j)]);
         pool.erase(pool.begin() + j);
     }

@@ -50,7 +50,7 @@ void SetCoinsText() {
     if (UIManager::levelCompleted) return;
     eng::SceneObject* label = eng::World::get().findWithTag("coinText");
     if (!label) return;
-    if (auto* anim = label->getComponent<eng::Animator>()) anim->Play("coinDrag");
+    if (auto* anim = label->getComponent<eng::Animator>()) anim->play("coinDrag");
     eng::Text* text = label->getComponent<eng::Text>();
     if (!text) text = label->getComponentInChildren<eng::Text>();
     if (text) text->text = std::to_string(GameData::coins);

@@ -43,5 +43,5 @@ void Letter::setInteractable(bool on) {
 }
 
 void Letter::Play(const char* clip) {
-    if (auto* a = getComponent<eng::Animation>()) a->Play(clip);
+    if (auto* a = getComponent<eng::Animation>()) a->play(clip);
 }

@@ -131,7 +131,7 @@ void RemoveWrongLetters(const LetterFieldList& fields, const LetterList& letters
         }
         if (kept >= cap) {
             Common::DisableButton(letter->button());
-        } else if (eng::Random::Range(0, 3) == 0) {
+        } else if (eng::Random::range(0, 3) == 0) {
             ++kept;
         } else {
             Common::DisableButton(letter->button());

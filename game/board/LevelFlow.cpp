@@ -37,7 +37,7 @@ void OnLevelComplete(std::shared_ptr<LevelInfo> data) {
     if (IsBetweenLevelsVideoDue(video, data->currentLevel)) {
         // The rewarded-video screens bring their own presentation; the between-levels video only needs
         // a ready placement.
-        if (eng::Advertisement::IsReady()) eng::Advertisement::Show();
+        if (eng::Advertisement::isReady()) eng::Advertisement::show();
     }
 }
 

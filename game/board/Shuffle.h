@@ -12,7 +12,7 @@ template <class T>
 void Shuffle(std::vector<T>& list) {
     int n = static_cast<int>(list.size());
     while (n > 1) {
-        const int k = eng::Random::Range(0, n);
+        const int k = eng::Random::range(0, n);
         --n;
         std::swap(list[static_cast<size_t>(k)], list[static_cast<size_t>(n)]);
     }

@@ -92,7 +92,7 @@ void UIManager::awake() {
     GameData* dm = GameData::Instance;
     if (dm && dm->disablePictureMoveInWithHand)
         if (auto* img = taskImage.get(); img && img->object()->parent())
-            if (auto* anim = img->object()->parent()->getComponent<eng::Animator>()) anim->SetBool("hand", true);
+            if (auto* anim = img->object()->parent()->getComponent<eng::Animator>()) anim->setBool("hand", true);
     // A button that could not reset anything is not shown.
     if (dm && dm->debugButton) eng::log::warning("debugButton is on, but the debug reset button is not in this build; it is not shown");
 }
@@ -160,7 +160,7 @@ void UIManager::SpawnTask(std::shared_ptr<LevelInfo> data, GameType type) {
     eng::Image* image = taskImage.get();
     auto handUp = [&] {
         if (image && image->object()->parent())
-            if (auto* anim = image->object()->parent()->getComponent<eng::Animator>()) anim->SetBool("hand", true);
+            if (auto* anim = image->object()->parent()->getComponent<eng::Animator>()) anim->setBool("hand", true);
     };
     if (image) {
         if (type == GameType::ImageText && dm->onlyText) {
@@ -176,7 +176,7 @@ void UIManager::SpawnTask(std::shared_ptr<LevelInfo> data, GameType type) {
 
     // The last colour of the list is never drawn (a list of one gives that one).
     if (!dm->colors.empty())
-        levelColor = dm->colors[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(dm->colors.size()) - 1))];
+        levelColor = dm->colors[static_cast<size_t>(eng::Random::range(0, static_cast<int>(dm->colors.size()) - 1))];
 
     Common::SetCoinsText();
 

@@ -20,7 +20,7 @@ eng::Graphic* buttonImage(eng::Button* button) {
 }
 
 void playClip(eng::Button* button, const char* clip) {
-    if (auto* anim = button->getComponent<eng::Animation>()) anim->Play(clip);
+    if (auto* anim = button->getComponent<eng::Animation>()) anim->play(clip);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ void MusicManager::PlaySound(const std::string& name, float volume) {
         eng::log::error("The sound \"" + name + "\" is not available");
         return;
     }
-    if (soundsPlayer) soundsPlayer->PlayOneShot(it->second, volume);
+    if (soundsPlayer) soundsPlayer->playOneShot(it->second, volume);
 }
 
 void MusicManager::AddNewSounds(const std::vector<std::string>& names) {
@@ -111,7 +111,7 @@ void MusicManager::AddNewSounds(const std::vector<std::string>& names) {
 }
 
 void MusicManager::StopAllSounds() {
-    if (soundsPlayer) soundsPlayer->Stop();
+    if (soundsPlayer) soundsPlayer->stop();
 }
 
 namespace {

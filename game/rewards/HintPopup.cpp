@@ -86,7 +86,7 @@ void HintPopup::start() {
         if (eng::Button* coins = buttons[3].get())
             connect(coins->onClick, [self] {
                 if (HintPopup* p = self.get())
-                    if (auto* anim = p->getComponent<eng::Animator>()) anim->Play("adFlip");
+                    if (auto* anim = p->getComponent<eng::Animator>()) anim->play("adFlip");
             });
     auto closeOn = [this, self](eng::Button* b) {
         if (b)

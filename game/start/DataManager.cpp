@@ -146,7 +146,7 @@ void DataManager::Initialize() {
     coins = saveInstance_->GetCoins();
 
     // 8. The ads service (it keeps its first initialisation across reloads).
-    if (!eng::Advertisement::isInitialized()) eng::Advertisement::Initialize(adsSettings.videoAdsAndroidId);
+    if (!eng::Advertisement::isInitialized()) eng::Advertisement::initialize(adsSettings.videoAdsAndroidId);
 
     // 9. Level-state saves reach the save file.
     eng::Ref<DataManager> self(this);

@@ -66,7 +66,7 @@ void LoadingManager::addBarCopy(float fraction) {
     eng::SceneObject* bar = eng::instantiate(*loadingBar, loadingBarRoot.get());
     currentBar.reset(bar);
     bar->rect.localScale = {fraction, 1};
-    if (auto* anim = bar->getComponent<eng::Animation>()) anim->Play("ColorFadeIn");
+    if (auto* anim = bar->getComponent<eng::Animation>()) anim->play("ColorFadeIn");
 }
 
 void LoadingManager::update() {

@@ -24,7 +24,7 @@ eng::Task SelfStorage::readPackagedFile(std::string fileName) {
     std::string why;
     if (eng::files::isSafeName(fileName, &why)) {
         std::shared_ptr<eng::HttpRequest> request = eng::HttpClient::instance().get(eng::files::streamingAssetUrl(fileName));
-        co_await eng::WaitDone(request);
+        co_await eng::waitDone(request);
         if (request->succeeded())
             text = request->text();
         else

@@ -101,9 +101,9 @@ void WinPopup::Initialize() {
     auto* animator = getComponent<eng::Animator>();
     if (IsWithoutPicture(LevelManager::initialType)) {
         if (wincanvas) wincanvas->sprite = scaledCanvas;
-        if (animator) animator->SetBool("winPopup2", true);
+        if (animator) animator->setBool("winPopup2", true);
     } else if (animator) {
-        animator->SetBool("winPopup1", true);
+        animator->setBool("winPopup1", true);
     }
 
     // 5. The picture: the one the board showed.
@@ -167,9 +167,9 @@ void WinPopup::Fire(eng::SceneObject* parent) {
     eng::SceneObject* fw = eng::instantiate(*firework, parent);
     fw->rect.localScale = {0.5f, 0.5f};
     // Drawn one by one: red, then green, then blue.
-    const float r = eng::Random::Range(0.f, 1.f);
-    const float g = eng::Random::Range(0.f, 1.f);
-    const float b = eng::Random::Range(0.f, 1.f);
+    const float r = eng::Random::range(0.f, 1.f);
+    const float g = eng::Random::range(0.f, 1.f);
+    const float b = eng::Random::range(0.f, 1.f);
     const eng::Color colour(r, g, b, 1);
     for (auto* ps : fw->getComponentsInChildren<eng::ParticleSystem>(true)) ps->setStartColor(colour);
     MenuSound::Play("firework");

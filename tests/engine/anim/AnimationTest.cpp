@@ -23,12 +23,12 @@ TEST_F(Animations, FadeOutLeavesEverythingBelowAtAlphaZero) {
     auto* label = letter->find("Label")->getComponent<Text>();
     ASSERT_TRUE(anim && img && label);
     EXPECT_TRUE(anim->has("FadeOut"));
-    EXPECT_TRUE(anim->Play("FadeOut"));
+    EXPECT_TRUE(anim->play("FadeOut"));
     EXPECT_FLOAT_EQ(img->color.a, 1.f);  // the first key applies at once
     frames(6);
     EXPECT_GT(img->color.a, 0.f);
     EXPECT_LT(img->color.a, 1.f);
-    EXPECT_TRUE(anim->IsPlaying("FadeOut"));
+    EXPECT_TRUE(anim->isPlaying("FadeOut"));
     frames(10);  // past 0.25 s
     EXPECT_EQ(img->color.a, 0.f);
     EXPECT_EQ(label->color.a, 0.f);
@@ -38,7 +38,7 @@ TEST_F(Animations, FadeOutLeavesEverythingBelowAtAlphaZero) {
 
     // FadeIn starts from 0 at once and comes back to 1.
     img->color.a = 0.5f;
-    anim->Play("FadeIn");
+    anim->play("FadeIn");
     EXPECT_EQ(img->color.a, 0.f);
     frames(20);
     EXPECT_EQ(img->color.a, 1.f);
@@ -48,7 +48,7 @@ TEST_F(Animations, FadeOutLeavesEverythingBelowAtAlphaZero) {
 TEST_F(Animations, AlphaGoesToACanvasGroupWhenThereIsOne) {
     SceneObject* o = spawn(R"({"name": "Popup", "components": [{"type": "CanvasGroup"}, {"type": "Image"},
                                {"type": "Animation"}]})");
-    o->getComponent<Animation>()->Play("FadeOut");
+    o->getComponent<Animation>()->play("FadeOut");
     frames(20);
     EXPECT_EQ(o->getComponent<CanvasGroup>()->alpha, 0.f);
     EXPECT_EQ(o->getComponent<Image>()->color.a, 1.f);
@@ -59,7 +59,7 @@ TEST_F(Animations, ColorFadeInKeepsTheGraphicsColour) {
                                {"type": "Animation"}]})");
     auto* img = o->getComponent<Image>();
     Color c = img->color;
-    o->getComponent<Animation>()->Play("ColorFadeIn");
+    o->getComponent<Animation>()->play("ColorFadeIn");
     EXPECT_EQ(img->color.a, 0.f);
     EXPECT_FLOAT_EQ(img->color.b, c.b);
     frames(30);
@@ -90,8 +90,8 @@ TEST_F(Animations, AuthoredClipsSampleByWrapMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.clip) + " at " + std::to_string(c.seconds));
-        anim->Stop();
-        ASSERT_TRUE(anim->Play(c.clip));
+        anim->stop();
+        ASSERT_TRUE(anim->play(c.clip));
         frame(c.seconds);
         float v = std::string(c.clip) == "Once" ? o->find("A")->rect.anchoredPosition.x
                   : std::string(c.clip) == "Loop" ? o->find("B")->rect.rotation
@@ -107,10 +107,10 @@ TEST_F(Animations, PlayAutomaticallyOnEachEnablingAndNoRewindWhenPlaying) {
     EXPECT_EQ(o->rect.sizeDelta, (Vec2{100, 100}));  // not yet created
     o->setActive(true);
     auto* anim = o->getComponent<Animation>();
-    EXPECT_TRUE(anim->IsPlaying("Grow"));
+    EXPECT_TRUE(anim->isPlaying("Grow"));
     EXPECT_EQ(o->rect.sizeDelta, (Vec2{0, 0}));
     frame(0.5f);
-    anim->Play("Grow");  // already playing: keeps going
+    anim->play("Grow");  // already playing: keeps going
     EXPECT_NEAR(o->rect.sizeDelta.x, 50, 1e-3f);
     frame(0.6f);
     EXPECT_FALSE(anim->isPlaying());
@@ -127,11 +127,11 @@ TEST_F(Animations, BadClipsAreLoggedAndTheRestStillPlays) {
     auto* anim = o->getComponent<Animation>();
     EXPECT_FALSE(anim->has("Bad"));
     EXPECT_TRUE(log::captured("clips[0].curves[0].property"));
-    EXPECT_FALSE(anim->Play("Missing"));
+    EXPECT_FALSE(anim->play("Missing"));
     EXPECT_TRUE(log::captured("no clip \"Missing\""));
-    EXPECT_TRUE(anim->Play("Good"));
+    EXPECT_TRUE(anim->play("Good"));
     EXPECT_FLOAT_EQ(o->getComponent<Image>()->color.a, 0.5f);
-    EXPECT_TRUE(anim->Play("Lost"));  // a curve whose child is missing is skipped, not fatal
+    EXPECT_TRUE(anim->play("Lost"));  // a curve whose child is missing is skipped, not fatal
     EXPECT_TRUE(log::captured("no child \"Nobody\""));
 }
 
@@ -142,7 +142,7 @@ TEST_F(Animations, CopiesOfATemplateKeepTheirClips) {
     SceneObject* copy = instantiate(*tmpl, nullptr);
     auto* anim = copy->getComponent<Animation>();
     ASSERT_TRUE(anim->has("Spin"));
-    anim->Play("Spin");
+    anim->play("Spin");
     frame(0.25f);
     EXPECT_NEAR(copy->rect.rotation, 90, 1e-3f);
     // Dumping the live tree (as the automation driver does) does not disturb a playing clip.
@@ -176,18 +176,18 @@ TEST_F(Animators, BoolFlagsDriveTransitions) {
     auto* a = o->getComponent<Animator>();
     EXPECT_EQ(a->currentState(), "Idle");
     EXPECT_TRUE(a->hasParameter("isLooping"));
-    EXPECT_FALSE(a->GetBool("isLooping"));
+    EXPECT_FALSE(a->getBool("isLooping"));
     frames(3);
     EXPECT_EQ(a->currentState(), "Idle");
 
-    a->SetBool("isLooping", true);
-    EXPECT_TRUE(a->GetBool("isLooping"));
+    a->setBool("isLooping", true);
+    EXPECT_TRUE(a->getBool("isLooping"));
     frame();
     EXPECT_EQ(a->currentState(), "Looping");
     frame(0.25f);
     EXPECT_NEAR(o->rect.localScale.x, 1.1f, 1e-3f);
 
-    a->SetBool("isLooping", false);
+    a->setBool("isLooping", false);
     frame();
     EXPECT_EQ(a->currentState(), "Idle");
     EXPECT_EQ(o->rect.localScale, (Vec2{1, 1}));
@@ -196,10 +196,10 @@ TEST_F(Animators, BoolFlagsDriveTransitions) {
 TEST_F(Animators, ExitTimeAnyStateAndPlay) {
     SceneObject* o = spawn(kAimButton);
     auto* a = o->getComponent<Animator>();
-    a->SetBool("flip", true);
+    a->setBool("flip", true);
     frame();
     EXPECT_EQ(a->currentState(), "Flip");
-    a->SetBool("flip", false);
+    a->setBool("flip", false);
     frame(0.25f);
     EXPECT_EQ(a->currentState(), "Flip");
     EXPECT_NEAR(a->normalizedTime(), 0.5f, 1e-3f);
@@ -207,23 +207,23 @@ TEST_F(Animators, ExitTimeAnyStateAndPlay) {
     EXPECT_EQ(a->currentState(), "Idle");
     EXPECT_FLOAT_EQ(o->rect.rotation, 180);
 
-    EXPECT_TRUE(a->Play("Gone"));  // a built-in clip as a state
+    EXPECT_TRUE(a->play("Gone"));  // a built-in clip as a state
     frames(20);
     EXPECT_EQ(o->getComponent<Image>()->color.a, 0.f);
-    EXPECT_FALSE(a->Play("Nowhere"));
+    EXPECT_FALSE(a->play("Nowhere"));
 }
 
 TEST_F(Animators, UnknownFlagsWarnAndStateSurvivesDumps) {
     SceneObject* o = spawn(kAimButton);
     auto* a = o->getComponent<Animator>();
-    a->SetBool("hand", true);
+    a->setBool("hand", true);
     EXPECT_TRUE(log::captured("no flag \"hand\""));
-    EXPECT_TRUE(a->GetBool("hand"));
-    a->SetBool("isLooping", true);
+    EXPECT_TRUE(a->getBool("hand"));
+    a->setBool("isLooping", true);
     frame();
     (void)dumpTree(*o, DumpMode::Inspect);
     EXPECT_EQ(a->currentState(), "Looping");
-    EXPECT_TRUE(a->GetBool("isLooping"));
+    EXPECT_TRUE(a->getBool("isLooping"));
     // Re-enabling enters the default state again; the flags stay, so the transition follows.
     o->setActive(false);
     o->setActive(true);

@@ -56,7 +56,7 @@ TEST_F(Particles, ParticlesLiveTheirLifetimeAndTheSystemStopsAfterwards) {
     frames(40);  // past the longest lifetime
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_FALSE(ps->isPlaying());
-    EXPECT_FALSE(ps->IsAlive());
+    EXPECT_FALSE(ps->isAlive());
 }
 
 TEST_F(Particles, PoolIsReusedAcrossBursts) {
@@ -68,7 +68,7 @@ TEST_F(Particles, PoolIsReusedAcrossBursts) {
     for (int round = 0; round < 5; ++round) {
         frames(20);
         ASSERT_EQ(ps->particleCount(), 0);
-        ps->Play();
+        ps->play();
         frame();
         ASSERT_EQ(ps->particleCount(), 50);
     }
@@ -77,7 +77,7 @@ TEST_F(Particles, PoolIsReusedAcrossBursts) {
 
     // The pool never grows past maxParticles.
     ps->maxParticles = 60;
-    ps->Emit(100);
+    ps->emit(100);
     EXPECT_EQ(ps->particleCount(), 60);
 }
 
@@ -133,7 +133,7 @@ TEST_F(Particles, RandomColourLiesBetweenTheTwoAndLoopingRepeatsTheBurst) {
     EXPECT_GT(reds.size(), 20u);
     frames(32);  // one more cycle began
     EXPECT_EQ(ps->particleCount(), 60);
-    ps->Stop();
+    ps->stop();
     EXPECT_FALSE(ps->isEmitting());
     frames(30);
     EXPECT_EQ(ps->particleCount(), 60);  // stopping lets the particles alive play out

@@ -19,11 +19,11 @@ TEST(AdOverlay, SkippableVideoShowsACountdownAndSkips) {
     test::Harness h(test::demoScreen());
     h.loadScene(0);
     Recorder rec;
-    eng::Advertisement::Initialize("test-game", true);
-    eng::Advertisement::AddListener(&rec);
+    eng::Advertisement::initialize("test-game", true);
+    eng::Advertisement::addListener(&rec);
     h.step(3);
-    ASSERT_TRUE(eng::Advertisement::IsReady("video"));
-    eng::Advertisement::Show("video");
+    ASSERT_TRUE(eng::Advertisement::isReady("video"));
+    eng::Advertisement::show("video");
     ASSERT_TRUE(h.waitFor("AdOverlay/Screen/Timer/Countdown", 1));
     if (const char* dir = std::getenv("LEXIPIC_SHOTS")) {  // for looking at the screen by eye
         std::string err;
@@ -36,21 +36,21 @@ TEST(AdOverlay, SkippableVideoShowsACountdownAndSkips) {
     ASSERT_EQ(rec.finished.size(), 1u);
     EXPECT_EQ(rec.finished[0].second, eng::ShowResult::Skipped);
     EXPECT_EQ(h.find("AdOverlay"), nullptr);
-    eng::Advertisement::RemoveListener(&rec);
+    eng::Advertisement::removeListener(&rec);
 }
 
 TEST(AdOverlay, RewardedVideoRunsToTheEnd) {
     test::Harness h(test::demoScreen());
     h.loadScene(0);
     Recorder rec;
-    eng::Advertisement::Initialize("test-game", true);
-    eng::Advertisement::AddListener(&rec);
+    eng::Advertisement::initialize("test-game", true);
+    eng::Advertisement::addListener(&rec);
     h.step(3);
-    eng::Advertisement::Show("rewardedVideo");
+    eng::Advertisement::show("rewardedVideo");
     ASSERT_TRUE(h.waitFor("AdOverlay/Screen/Timer/Countdown", 1));
     EXPECT_EQ(h.find("AdOverlay/Screen/Skip", true), nullptr);  // not skippable: no active Skip
     h.wait(5.5);
     ASSERT_EQ(rec.finished.size(), 1u);
     EXPECT_EQ(rec.finished[0].second, eng::ShowResult::Finished);
-    eng::Advertisement::RemoveListener(&rec);
+    eng::Advertisement::removeListener(&rec);
 }

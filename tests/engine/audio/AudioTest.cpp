@@ -95,13 +95,13 @@ TEST_F(Audio, RecorderKeepsNameVolumeAndMute) {
     auto* src = o->addComponent<AudioSource>();
     auto blup = AudioClip::load("Sounds/blup.short");
     auto coins = AudioClip::load("Sounds/coins");
-    src->PlayOneShot(blup);
-    src->PlayOneShot(coins, 0.6f);
+    src->playOneShot(blup);
+    src->playOneShot(coins, 0.6f);
     src->setVolume(0.5f);
-    src->PlayOneShot(coins, 0.6f);
+    src->playOneShot(coins, 0.6f);
     src->setMute(true);
-    src->PlayOneShot(blup);
-    src->PlayOneShot(nullptr);  // logged, nothing played
+    src->playOneShot(blup);
+    src->playOneShot(nullptr);  // logged, nothing played
 
     auto rec = audio::takeRecorded();
     ASSERT_EQ(rec.size(), 4u);
@@ -126,14 +126,14 @@ TEST_F(Audio, StopCutsOneShotsAndVoicesEndWithTheirClip) {
     SceneObject* o = World::get().create("Effects");
     auto* src = o->addComponent<AudioSource>();
     auto blup = AudioClip::load("Sounds/blup.short");
-    src->PlayOneShot(blup);
-    src->PlayOneShot(blup);
+    src->playOneShot(blup);
+    src->playOneShot(blup);
     EXPECT_TRUE(src->anyPlaying());
     EXPECT_FALSE(src->isPlaying());  // one-shots are not the main voice
-    src->Stop();
+    src->stop();
     EXPECT_FALSE(src->anyPlaying());
 
-    src->PlayOneShot(blup);
+    src->playOneShot(blup);
     advanceRealTime(0.4);
     EXPECT_TRUE(src->anyPlaying());
     advanceRealTime(0.2);
@@ -187,15 +187,15 @@ TEST_F(Audio, MixerPlaysOnTheDeviceOrFallsBackToTheRecorder) {
     SceneObject* o = World::get().create("Effects");
     auto* src = o->addComponent<AudioSource>();
     src->clip = AudioClip::load("Sounds/blup.short");
-    src->Play();
+    src->play();
     EXPECT_TRUE(src->isPlaying());
     src->setMute(true);
     EXPECT_TRUE(src->isPlaying());  // muted, still running
-    src->Stop();
+    src->stop();
     EXPECT_FALSE(src->isPlaying());
     // Garbage bytes are refused with a message, not played.
     auto bad = AudioClip::fromMemory("bad", {1, 2, 3, 4});
-    src->PlayOneShot(bad);
+    src->playOneShot(bad);
     EXPECT_TRUE(log::captured("\"bad\" cannot be decoded"));
     audio::useRecordingBackend();
     EXPECT_FALSE(audio::usingMixer());

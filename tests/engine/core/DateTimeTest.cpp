@@ -18,15 +18,15 @@ TEST(TimeSpan, WrittenAsDaysHoursMinutesSeconds) {
         {TimeSpan(23, 59, 59), "23:59:59"},
         {TimeSpan(1, 2, 0, 0), "1.02:00:00"},
         {TimeSpan(400, 0, 0, 1), "400.00:00:01"},
-        {TimeSpan::FromSeconds(-90), "-00:01:30"},
-        {TimeSpan::FromSeconds(1.5), "00:00:01.5000000"},
+        {TimeSpan::fromSeconds(-90), "-00:01:30"},
+        {TimeSpan::fromSeconds(1.5), "00:00:01.5000000"},
         {TimeSpan(1), "00:00:00.0000001"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.span.ToString(), c.text);
-        EXPECT_EQ(TimeSpan::Parse(c.text), c.span) << c.text;
+        EXPECT_EQ(c.span.toString(), c.text);
+        EXPECT_EQ(TimeSpan::parse(c.text), c.span) << c.text;
     }
-    EXPECT_FALSE(TimeSpan(INT64_MIN).ToString().empty());
+    EXPECT_FALSE(TimeSpan(INT64_MIN).toString().empty());
 }
 
 TEST(TimeSpan, ParsingAcceptsTheUsualFormsAndRefusesTheRest) {
@@ -39,37 +39,37 @@ TEST(TimeSpan, ParsingAcceptsTheUsualFormsAndRefusesTheRest) {
         {"1.1:1:1", 86400 + 3661},
     };
     for (const auto& c : good) {
-        auto span = TimeSpan::Parse(c.text);
+        auto span = TimeSpan::parse(c.text);
         ASSERT_TRUE(span) << c.text;
-        EXPECT_EQ(span->Ticks(), c.seconds * TimeSpan::TicksPerSecond) << c.text;
+        EXPECT_EQ(span->ticks(), c.seconds * TimeSpan::TicksPerSecond) << c.text;
     }
-    EXPECT_EQ(TimeSpan::Parse("00:00:01.25"), TimeSpan::FromMilliseconds(1250));
+    EXPECT_EQ(TimeSpan::parse("00:00:01.25"), TimeSpan::fromMilliseconds(1250));
     for (const char* bad : {"", " ", "abc", "24:00:00", "00:60:00", "00:00:60", "1:2:3:4", "00:00:10x", "1..2:00:00",
                             ".5", "00:00:01.12345678", "--1", "1.", "10:", "+00:00:10", "100:00"})
-        EXPECT_EQ(TimeSpan::Parse(bad), std::nullopt) << "\"" << bad << "\"";
+        EXPECT_EQ(TimeSpan::parse(bad), std::nullopt) << "\"" << bad << "\"";
 }
 
 TEST(TimeSpan, ComponentsAndTotals) {
     const TimeSpan t(1, 5, 3);  // the countdown shows minutes and seconds only: 05:03
-    EXPECT_EQ(t.Hours(), 1);
-    EXPECT_EQ(t.Minutes(), 5);
-    EXPECT_EQ(t.Seconds(), 3);
-    EXPECT_DOUBLE_EQ(t.TotalMilliseconds(), 3'903'000);
-    const TimeSpan neg = TimeSpan::FromSeconds(-90);
-    EXPECT_EQ(neg.Minutes(), -1);
-    EXPECT_EQ(neg.Seconds(), -30);
-    EXPECT_EQ(TimeSpan::FromMilliseconds(10'000), TimeSpan(0, 0, 10));
-    EXPECT_EQ(TimeSpan(2, 3, 4, 5, 6).Milliseconds(), 6);
-    EXPECT_EQ(TimeSpan(2, 3, 4, 5).Days(), 2);
-    EXPECT_EQ(TimeSpan::FromHours(1.5), TimeSpan(1, 30, 0));
-    EXPECT_EQ((TimeSpan(0, 1, 0) - TimeSpan(0, 0, 1)).ToString(), "00:00:59");
+    EXPECT_EQ(t.hours(), 1);
+    EXPECT_EQ(t.minutes(), 5);
+    EXPECT_EQ(t.seconds(), 3);
+    EXPECT_DOUBLE_EQ(t.totalMilliseconds(), 3'903'000);
+    const TimeSpan neg = TimeSpan::fromSeconds(-90);
+    EXPECT_EQ(neg.minutes(), -1);
+    EXPECT_EQ(neg.seconds(), -30);
+    EXPECT_EQ(TimeSpan::fromMilliseconds(10'000), TimeSpan(0, 0, 10));
+    EXPECT_EQ(TimeSpan(2, 3, 4, 5, 6).milliseconds(), 6);
+    EXPECT_EQ(TimeSpan(2, 3, 4, 5).days(), 2);
+    EXPECT_EQ(TimeSpan::fromHours(1.5), TimeSpan(1, 30, 0));
+    EXPECT_EQ((TimeSpan(0, 1, 0) - TimeSpan(0, 0, 1)).toString(), "00:00:59");
 }
 
 TEST(DateTime, TicksCountFromTheFirstDayOfYearOne) {
-    EXPECT_EQ(DateTime(1, 1, 1).Ticks(), 0);
-    EXPECT_EQ(DateTime(1970, 1, 1).Ticks(), DateTime::UnixEpochTicks);
-    EXPECT_EQ(DateTime(2000, 1, 1).Ticks(), 630'822'816'000'000'000);
-    EXPECT_EQ(DateTime(9999, 12, 31, 23, 59, 59, 999).Ticks() + 9999, DateTime::MaxTicks);
+    EXPECT_EQ(DateTime(1, 1, 1).ticks(), 0);
+    EXPECT_EQ(DateTime(1970, 1, 1).ticks(), DateTime::UnixEpochTicks);
+    EXPECT_EQ(DateTime(2000, 1, 1).ticks(), 630'822'816'000'000'000);
+    EXPECT_EQ(DateTime(9999, 12, 31, 23, 59, 59, 999).ticks() + 9999, DateTime::MaxTicks);
     EXPECT_EQ(DateTime(2024, 3, 1) - DateTime(2024, 2, 28), TimeSpan(2, 0, 0, 0)) << "2024 is a leap year";
     EXPECT_EQ(DateTime(2100, 3, 1) - DateTime(2100, 2, 28), TimeSpan(1, 0, 0, 0)) << "2100 is not";
 }
@@ -82,28 +82,28 @@ TEST(DateTime, FieldsRoundTripAcrossTheCalendar) {
                  {2023, 12, 31, 23, 59, 59}, {2024, 1, 1, 0, 0, 1},     {9999, 12, 31, 23, 59, 59}};
     for (const auto& c : cases) {
         const DateTime dt(c.y, c.mo, c.d, c.h, c.mi, c.s);
-        EXPECT_EQ(dt.Year(), c.y);
-        EXPECT_EQ(dt.Month(), c.mo);
-        EXPECT_EQ(dt.Day(), c.d);
-        EXPECT_EQ(dt.Hour(), c.h);
-        EXPECT_EQ(dt.Minute(), c.mi);
-        EXPECT_EQ(dt.Second(), c.s);
-        EXPECT_EQ(DateTime(dt.Ticks()), dt);
-        EXPECT_EQ(DateTime::Parse(dt.ToString()), dt) << dt.ToString();
+        EXPECT_EQ(dt.year(), c.y);
+        EXPECT_EQ(dt.month(), c.mo);
+        EXPECT_EQ(dt.day(), c.d);
+        EXPECT_EQ(dt.hour(), c.h);
+        EXPECT_EQ(dt.minute(), c.mi);
+        EXPECT_EQ(dt.second(), c.s);
+        EXPECT_EQ(DateTime(dt.ticks()), dt);
+        EXPECT_EQ(DateTime::parse(dt.toString()), dt) << dt.toString();
     }
-    EXPECT_EQ(DateTime(2001, 2, 29), DateTime::MinValue()) << "impossible dates are refused";
-    EXPECT_EQ(DateTime(2001, 13, 1), DateTime::MinValue());
-    EXPECT_EQ(DateTime(2024, 5, 6, 7, 8, 9).ToString(), "2024-05-06 07:08:09");
+    EXPECT_EQ(DateTime(2001, 2, 29), DateTime::minValue()) << "impossible dates are refused";
+    EXPECT_EQ(DateTime(2001, 13, 1), DateTime::minValue());
+    EXPECT_EQ(DateTime(2024, 5, 6, 7, 8, 9).toString(), "2024-05-06 07:08:09");
 }
 
 TEST(DateTime, ParsingTheStoredForm) {
-    EXPECT_EQ(DateTime::Parse("2024-05-06T07:08:09"), DateTime(2024, 5, 6, 7, 8, 9));
-    EXPECT_EQ(DateTime::Parse(" 2024-05-06 07:08 "), DateTime(2024, 5, 6, 7, 8, 0));
-    EXPECT_EQ(DateTime::Parse("2024-05-06"), DateTime(2024, 5, 6));
-    EXPECT_EQ(DateTime::Parse("2024-05-06 07:08:09.5")->Millisecond(), 500);
+    EXPECT_EQ(DateTime::parse("2024-05-06T07:08:09"), DateTime(2024, 5, 6, 7, 8, 9));
+    EXPECT_EQ(DateTime::parse(" 2024-05-06 07:08 "), DateTime(2024, 5, 6, 7, 8, 0));
+    EXPECT_EQ(DateTime::parse("2024-05-06"), DateTime(2024, 5, 6));
+    EXPECT_EQ(DateTime::parse("2024-05-06 07:08:09.5")->millisecond(), 500);
     for (const char* bad : {"", "yesterday", "2024-13-01", "2023-02-29", "2024-05-06 24:00:00", "2024-05-06 07:08:09 x",
                             "0000-01-01", "2024/05/06", "12345-01-01"})
-        EXPECT_EQ(DateTime::Parse(bad), std::nullopt) << bad;
+        EXPECT_EQ(DateTime::parse(bad), std::nullopt) << bad;
 }
 
 TEST(DateTime, NowReadsTheLocalClockOrTheTestClock) {
@@ -112,14 +112,14 @@ TEST(DateTime, NowReadsTheLocalClockOrTheTestClock) {
     localtime_r(&t, &local);
     const DateTime expected(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                             local.tm_sec);
-    const TimeSpan off = DateTime::Now() - expected;
-    EXPECT_LT(std::abs(off.TotalSeconds()), 2.0) << "Now() is local wall-clock time";
+    const TimeSpan off = DateTime::now() - expected;
+    EXPECT_LT(std::abs(off.totalSeconds()), 2.0) << "Now() is local wall-clock time";
 
     DateTime fake(2030, 1, 2, 3, 4, 5);
     DateTime::setClock([&] { return fake; });
-    EXPECT_EQ(DateTime::Now(), fake);
+    EXPECT_EQ(DateTime::now(), fake);
     fake = fake + TimeSpan(0, 0, 10);
-    EXPECT_EQ(DateTime::Now().ToString(), "2030-01-02 03:04:15");
+    EXPECT_EQ(DateTime::now().toString(), "2030-01-02 03:04:15");
     DateTime::setClock(nullptr);
-    EXPECT_GT(DateTime::Now().Year(), 2020);
+    EXPECT_GT(DateTime::now().year(), 2020);
 }

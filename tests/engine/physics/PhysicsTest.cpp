@@ -52,9 +52,9 @@ TEST_F(Colliders, PointQueryHonoursLayersOrderAndActivity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.p.x << ", " << c.p.y << ") mask " << c.mask);
-        EXPECT_EQ(Physics2D::OverlapPoint(c.p, c.mask), c.want);
+        EXPECT_EQ(Physics2D::overlapPoint(c.p, c.mask), c.want);
     }
-    EXPECT_EQ(Physics2D::OverlapPointAll({0.5f, 0}, 1), (std::vector<Collider2D*>{right, left, picture}));
+    EXPECT_EQ(Physics2D::overlapPointAll({0.5f, 0}, 1), (std::vector<Collider2D*>{right, left, picture}));
 }
 
 TEST_F(Colliders, CanvasCollidersAreInCanvasUnits) {
@@ -73,13 +73,13 @@ TEST_F(Colliders, CanvasCollidersAreInCanvasUnits) {
     Vec2 corner = c->worldPoint({-192, -96});
     EXPECT_NEAR(corner.x, 0.5f, 1e-4f);
     EXPECT_NEAR(corner.y, -2.25f, 1e-4f);
-    EXPECT_EQ(Physics2D::OverlapPoint({1, -2}), c);
-    EXPECT_EQ(Physics2D::OverlapPoint({1, -1.7f}), nullptr);
+    EXPECT_EQ(Physics2D::overlapPoint({1, -2}), c);
+    EXPECT_EQ(Physics2D::overlapPoint({1, -1.7f}), nullptr);
 
     // Rotated a quarter turn, the box stands upright.
     canvas->find("Picture")->rect.rotation = 90;
-    EXPECT_EQ(Physics2D::OverlapPoint({1, -1.55f}), c);
-    EXPECT_EQ(Physics2D::OverlapPoint({1.4f, -2}), nullptr);
+    EXPECT_EQ(Physics2D::overlapPoint({1, -1.55f}), c);
+    EXPECT_EQ(Physics2D::overlapPoint({1.4f, -2}), nullptr);
 }
 
 TEST(Camera, ScreenAndWorldRoundTrip) {
@@ -92,12 +92,12 @@ TEST(Camera, ScreenAndWorldRoundTrip) {
         Screen::height = s.h;
         float ppu = s.h / 10.f;
         EXPECT_FLOAT_EQ(Camera::pixelsPerUnit(), ppu);
-        EXPECT_EQ(Camera::ScreenToWorldPoint({s.w / 2.f, s.h / 2.f}), (Vec2{0, 0}));
-        Vec2 topLeft = Camera::ScreenToWorldPoint({0, 0});
+        EXPECT_EQ(Camera::screenToWorldPoint({s.w / 2.f, s.h / 2.f}), (Vec2{0, 0}));
+        Vec2 topLeft = Camera::screenToWorldPoint({0, 0});
         EXPECT_FLOAT_EQ(topLeft.x, -s.w / 2.f / ppu);
         EXPECT_FLOAT_EQ(topLeft.y, 5.f);
         for (Vec2 p : {Vec2{0, 0}, Vec2{13, 400}, Vec2{float(s.w), float(s.h)}, Vec2{-20, 3000}}) {
-            Vec2 back = Camera::WorldToScreenPoint(Camera::ScreenToWorldPoint(p));
+            Vec2 back = Camera::worldToScreenPoint(Camera::screenToWorldPoint(p));
             EXPECT_NEAR(back.x, p.x, 1e-3f);
             EXPECT_NEAR(back.y, p.y, 1e-3f);
         }

@@ -60,9 +60,9 @@ TEST(AdsResult, NumbersAreFixed) {
 TEST_F(AdsTest, CallbacksArriveOnlyThroughPollInOrder) {
     auto& p = scripted();
     p.set("rewardedVideo", {.ready = true, .result = ShowResult::Finished, .delayFrames = 2});
-    Advertisement::AddListener(&rec);
-    Advertisement::AddListener(&rec);  // twice is once
-    Advertisement::Initialize("1234567", true);
+    Advertisement::addListener(&rec);
+    Advertisement::addListener(&rec);  // twice is once
+    Advertisement::initialize("1234567", true);
     EXPECT_EQ(p.initializedWith(), "1234567");
     EXPECT_TRUE(p.testMode());
     EXPECT_TRUE(rec.calls.empty()) << "nothing is called inside Initialize";
@@ -70,11 +70,11 @@ TEST_F(AdsTest, CallbacksArriveOnlyThroughPollInOrder) {
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"ready video", "ready rewardedVideo"}));
     rec.calls.clear();
 
-    ASSERT_TRUE(Advertisement::IsReady("rewardedVideo"));
-    Advertisement::Show("rewardedVideo");
+    ASSERT_TRUE(Advertisement::isReady("rewardedVideo"));
+    Advertisement::show("rewardedVideo");
     EXPECT_TRUE(rec.calls.empty()) << "Show returns before any callback";
     EXPECT_TRUE(Advertisement::isShowing());
-    EXPECT_FALSE(Advertisement::IsReady("rewardedVideo")) << "nothing is ready while a video shows";
+    EXPECT_FALSE(Advertisement::isReady("rewardedVideo")) << "nothing is ready while a video shows";
     frames(1);
     EXPECT_EQ(rec.calls, std::vector<std::string>{"start rewardedVideo"});
     frames(1);
@@ -85,8 +85,8 @@ TEST_F(AdsTest, CallbacksArriveOnlyThroughPollInOrder) {
 }
 
 TEST_F(AdsTest, ShowsThatCannotStartEndAsFailed) {
-    Advertisement::AddListener(&rec);
-    Advertisement::Show("rewardedVideo");  // before Initialize
+    Advertisement::addListener(&rec);
+    Advertisement::show("rewardedVideo");  // before Initialize
     frames(1);
     ASSERT_EQ(rec.calls.size(), 2u);
     EXPECT_NE(rec.calls[0].find("not initialised"), std::string::npos);
@@ -95,10 +95,10 @@ TEST_F(AdsTest, ShowsThatCannotStartEndAsFailed) {
 
     auto& p = scripted();
     p.setDefault({.ready = false});
-    Advertisement::Initialize("id");
+    Advertisement::initialize("id");
     frames(1);
-    EXPECT_FALSE(Advertisement::IsReady());
-    Advertisement::Show();
+    EXPECT_FALSE(Advertisement::isReady());
+    Advertisement::show();
     frames(1);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"error cannot show \"video\": not ready", "finish video 0"}));
     EXPECT_TRUE(p.shown().empty());
@@ -113,13 +113,13 @@ TEST_F(AdsTest, SkippedAndFailedResultsAreDelivered) {
     auto& p = scripted();
     p.set("video", {.ready = true, .result = ShowResult::Skipped});
     p.set("rewardedVideo", {.ready = true, .result = ShowResult::Failed});
-    Advertisement::AddListener(&rec);
-    Advertisement::Initialize("id");
+    Advertisement::addListener(&rec);
+    Advertisement::initialize("id");
     frames(1);
     rec.calls.clear();
-    Advertisement::Show("video");
+    Advertisement::show("video");
     frames(1);
-    Advertisement::Show("rewardedVideo");
+    Advertisement::show("rewardedVideo");
     frames(1);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"start video", "finish video 1", "start rewardedVideo",
                                                    "finish rewardedVideo 0"}));
@@ -127,22 +127,22 @@ TEST_F(AdsTest, SkippedAndFailedResultsAreDelivered) {
 
 TEST_F(AdsTest, ListenersGoneOrRemovedInACallbackAreNotCalled) {
     scripted();
-    Advertisement::Initialize("id");
+    Advertisement::initialize("id");
     struct RemovesOther : eng::AdsListener {
         eng::AdsListener* other = nullptr;
         int calls = 0;
         void onAdReady(const std::string&) override {
             ++calls;
-            Advertisement::RemoveListener(other);
+            Advertisement::removeListener(other);
         }
     } first;
     Recorder second;
     first.other = &second;
-    Advertisement::AddListener(&first);
-    Advertisement::AddListener(&second);
+    Advertisement::addListener(&first);
+    Advertisement::addListener(&second);
     {
         Recorder temporary;
-        Advertisement::AddListener(&temporary);
+        Advertisement::addListener(&temporary);
     }  // destroyed: unregistered by its destructor
     frames(1);
     EXPECT_EQ(first.calls, 1);
@@ -164,9 +164,9 @@ TEST_F(AdsTest, ReportsFromOtherThreadsReachListenersOnTheMainThread) {
         }
     };
     Advertisement::setProvider(std::make_unique<Threaded>());
-    Advertisement::AddListener(&rec);
-    Advertisement::Initialize("id");
-    Advertisement::Show("rewardedVideo");
+    Advertisement::addListener(&rec);
+    Advertisement::initialize("id");
+    Advertisement::show("rewardedVideo");
     EXPECT_TRUE(rec.calls.empty());
     frames(1);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"start rewardedVideo", "finish rewardedVideo 2"}));
@@ -192,14 +192,14 @@ TEST_F(AdsTest, LocalProviderPlaysACountdownThePresenterDraws) {
     auto presenter = std::make_shared<Presenter>();
     provider->setPresenter(presenter);
     Advertisement::setProvider(std::move(local));
-    Advertisement::AddListener(&rec);
-    Advertisement::Initialize("id");
-    EXPECT_FALSE(Advertisement::IsReady("rewardedVideo")) << "the first video is still loading";
+    Advertisement::addListener(&rec);
+    Advertisement::initialize("id");
+    EXPECT_FALSE(Advertisement::isReady("rewardedVideo")) << "the first video is still loading";
     frames(1);
-    EXPECT_TRUE(Advertisement::IsReady("rewardedVideo"));
+    EXPECT_TRUE(Advertisement::isReady("rewardedVideo"));
     rec.calls.clear();
 
-    Advertisement::Show("rewardedVideo");
+    Advertisement::show("rewardedVideo");
     EXPECT_EQ(presenter->calls, std::vector<std::string>{"begin rewardedVideo 2 unskippable"});
     frames(60);
     EXPECT_NEAR(presenter->lastLeft, 1.f, 0.01f);
@@ -212,7 +212,7 @@ TEST_F(AdsTest, LocalProviderPlaysACountdownThePresenterDraws) {
                                                    "ready video", "ready rewardedVideo"}));
 
     rec.calls.clear();
-    Advertisement::Show("video");
+    Advertisement::show("video");
     frames(10);
     provider->skip();
     frames(1);
@@ -223,18 +223,18 @@ TEST_F(AdsTest, LocalProviderPlaysACountdownThePresenterDraws) {
 
 TEST_F(AdsTest, LocalProviderWithoutFillIsNeverReady) {
     Advertisement::setProvider(std::make_unique<eng::LocalAdsProvider>(eng::LocalAdsProvider::Config{.fill = false}));
-    Advertisement::AddListener(&rec);
-    Advertisement::Initialize("id");
+    Advertisement::addListener(&rec);
+    Advertisement::initialize("id");
     frames(30);
-    EXPECT_FALSE(Advertisement::IsReady("rewardedVideo"));
+    EXPECT_FALSE(Advertisement::isReady("rewardedVideo"));
     EXPECT_TRUE(rec.calls.empty());
-    Advertisement::Show("rewardedVideo");
+    Advertisement::show("rewardedVideo");
     frames(1);
     EXPECT_EQ(rec.calls.back(), "finish rewardedVideo 0");
 }
 
 TEST_F(AdsTest, TheLocalProviderIsTheDefault) {
-    Advertisement::Initialize("");
+    Advertisement::initialize("");
     EXPECT_NE(dynamic_cast<eng::LocalAdsProvider*>(Advertisement::provider()), nullptr);
     EXPECT_TRUE(Advertisement::isInitialized());
 }

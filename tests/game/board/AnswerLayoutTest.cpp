@@ -62,7 +62,7 @@ TEST(AnswerLayoutCells, OneTwoLineAndRightToLeft) {
 }
 
 TEST(AnswerLayoutPool, Sizes) {
-    eng::Random::InitState(7);
+    eng::Random::initState(7);
     const std::vector<char32_t> filler{U'x', U'y', U'z', U'q', U'w', U'k', U'j', U'v'};
     struct Case {
         const char32_t* answer;
@@ -79,7 +79,7 @@ TEST(AnswerLayoutPool, Sizes) {
 TEST(AnswerLayoutPool, FillersRepeatOnlyAfterThePoolIsUsedUp) {
     const std::vector<char32_t> filler{U'a', U'b', U'c', U'd', U'e'};
     for (uint32_t seed = 1; seed <= 50; ++seed) {
-        eng::Random::InitState(seed);
+        eng::Random::initState(seed);
         auto pool = AnswerLayout::LetterPool(U"z", filler, 1 + 12);  // 12 fillers: 5 + 5 + 2
         ASSERT_EQ(pool.size(), 13u);
         for (size_t round = 0; round < 2; ++round) {
@@ -97,11 +97,11 @@ TEST(AnswerLayoutPool, NoFillerLettersGivesTheAnswerOnly) {
 
 TEST(CommonShuffle, FisherYatesFromTheBackWithTheGlobalGenerator) {
     // The same draws by hand: k in [0, n), then swap list[k] and list[n - 1].
-    eng::Random::InitState(42);
+    eng::Random::initState(42);
     std::vector<int> expected{0, 1, 2, 3, 4, 5, 6, 7};
-    for (int n = 8; n > 1; --n) std::swap(expected[size_t(eng::Random::Range(0, n))], expected[size_t(n - 1)]);
+    for (int n = 8; n > 1; --n) std::swap(expected[size_t(eng::Random::range(0, n))], expected[size_t(n - 1)]);
 
-    eng::Random::InitState(42);
+    eng::Random::initState(42);
     std::vector<int> list{0, 1, 2, 3, 4, 5, 6, 7};
     Common::Shuffle(list);
     EXPECT_EQ(list, expected);
@@ -113,7 +113,7 @@ TEST(CommonShuffle, FisherYatesFromTheBackWithTheGlobalGenerator) {
 }
 
 TEST(CommonShuffle, EveryOrderIsReachable) {
-    eng::Random::InitState(3);
+    eng::Random::initState(3);
     std::map<std::vector<int>, int> seen;
     for (int i = 0; i < 6000; ++i) {
         std::vector<int> v{1, 2, 3};

@@ -114,7 +114,7 @@ TEST(LetterOps, RemoveWrongLettersKeepsAtMostTheCap) {
         s.play({category("Animals", {c.answer})}, {U'x', U'y', U'z', U'q', U'w', U'v', U'k', U'j', U'm'});
         int maxLeft = 0;
         for (uint32_t seed = 1; seed <= 30; ++seed) {
-            eng::Random::InitState(seed);
+            eng::Random::initState(seed);
             for (Letter* l : s.letters()) l->setInteractable(true);
             Common::RemoveWrongLetters(s.board()->fields(), s.board()->letters(), LevelManager::rightAnswerList);
             int wrongLeft = 0;

@@ -119,7 +119,7 @@ TEST_F(PackedStorage, TheBaseStorageRaisesNotImplemented) {
 // "a", then a web request, then "b": the runner ends with "b" and only after the request.
 eng::Task producer(std::shared_ptr<eng::HttpRequest> request) {
     co_yield std::string("a");
-    co_await eng::WaitDone(request);
+    co_await eng::waitDone(request);
     co_yield std::string("b");
 }
 

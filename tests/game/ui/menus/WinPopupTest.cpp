@@ -118,8 +118,8 @@ TEST(WinPopup, LevelsWithoutAPictureUseTheSecondAnimationAndFrame) {
         complete(s, 10, [] { LevelManager::initialType = GameType::ImageText; });
         s.h.step(1);
         auto* anim = s.h.find(kPopup)->getComponent<eng::Animator>();
-        EXPECT_EQ(anim->GetBool("winPopup2"), textOnly);
-        EXPECT_EQ(anim->GetBool("winPopup1"), !textOnly);
+        EXPECT_EQ(anim->getBool("winPopup2"), textOnly);
+        EXPECT_EQ(anim->getBool("winPopup1"), !textOnly);
         auto* popup = s.h.find(kPopup)->getComponent<WinPopup>();
         auto& frame = s.h.find("Canvas/WinPopup/Card")->getComponent<eng::Image>()->sprite;
         EXPECT_EQ(frame == popup->scaledCanvas, textOnly);
