@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/StaticState.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
@@ -19,6 +20,9 @@
 namespace animtest {
 
 struct WorldFixture : ::testing::Test {
+    // Static state starts and ends at its start values, even when an assertion ends a test early.
+    eng::StaticStateGuard statics_;
+
     void SetUp() override {
         eng::World::get().reset();
         eng::tween::killAll();

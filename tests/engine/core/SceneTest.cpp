@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/StaticState.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -52,6 +53,9 @@ ENG_REGISTER_COMPONENT(ListProbe);
 void frame() { runFrame(1.f / 60.f, {}, false); }
 
 struct SceneFixture : ::testing::Test {
+    // Static state starts and ends at its start values, even when an assertion ends a test early.
+    eng::StaticStateGuard statics_;
+
     void SetUp() override {
         World::get().reset();
         Time::reset();

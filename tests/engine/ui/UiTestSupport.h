@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "engine/core/StaticState.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
@@ -15,6 +16,9 @@ namespace uitest {
 using namespace eng;
 
 struct UiFixture : ::testing::Test {
+    // Static state starts and ends at its start values, even when an assertion ends a test early.
+    eng::StaticStateGuard statics_;
+
     void SetUp() override { resetAll(1080, 1920); }
     void TearDown() override { resetAll(1080, 1920); }
 
