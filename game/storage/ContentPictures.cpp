@@ -17,6 +17,19 @@ const bool kStaticsReset = eng::StaticState::add("ContentPictures", [] { Content
 
 bool debugButtonOn() { return GameData::Instance && GameData::Instance->debugButton; }
 
+// A menu icon: a blank sprite when it cannot be had, unless the debug switch asks to see why.
+template <class Get>
+std::shared_ptr<eng::Sprite> iconOrBlank(Storage* storage, Get get) {
+    try {
+        if (!storage) throw std::runtime_error("no storage");
+        return get(*storage);
+    } catch (const std::exception& e) {
+        if (!debugButtonOn()) return Common::CreateSprite();
+        Common::ErrorPopup(e.what());
+        throw;
+    }
+}
+
 }  // namespace
 
 void ContentPictures::use(Storage* storage, eng::Ref<LoadingManager> loading) {
@@ -48,23 +61,9 @@ std::shared_ptr<eng::Sprite> ContentPictures::getTaskPictureSprite(const std::st
 }
 
 std::shared_ptr<eng::Sprite> ContentPictures::getFlagSprite(const std::string& language) {
-    try {
-        if (!storage_) throw std::runtime_error("no storage");
-        return storage_->getFlagSprite(language);
-    } catch (const std::exception& e) {
-        if (!debugButtonOn()) return Common::CreateSprite();
-        Common::ErrorPopup(e.what());
-        throw;
-    }
+    return iconOrBlank(storage_, [&](Storage& s) { return s.getFlagSprite(language); });
 }
 
 std::shared_ptr<eng::Sprite> ContentPictures::getSubCategoryIcon(const std::string& name) {
-    try {
-        if (!storage_) throw std::runtime_error("no storage");
-        return storage_->getSubCategoryIcon(name);
-    } catch (const std::exception& e) {
-        if (!debugButtonOn()) return Common::CreateSprite();
-        Common::ErrorPopup(e.what());
-        throw;
-    }
+    return iconOrBlank(storage_, [&](Storage& s) { return s.getSubCategoryIcon(name); });
 }
