@@ -5,6 +5,7 @@
 #include "engine/app/AdOverlay.h"
 #include "engine/app/Host.h"
 #include "engine/app/UiHooks.h"
+#include "engine/app/WindowPlacement.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Input.h"
@@ -86,8 +87,16 @@ bool Application::init(const app::Options& options, std::string& error) {
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-        int w = options.width ? options.width : 540, h = options.height ? options.height : 960;
-        SDL_Window* win = SDL_CreateWindow(host.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+        std::vector<app::WindowRect> usable;
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(d, &r) == 0) usable.push_back({r.x, r.y, r.w, r.h});
+        }
+        const app::WindowRect place =
+            app::chooseWindow({0, 0, options.width, options.height}, app::loadWindowRect(windowFile()), 540, 960, usable);
+        const bool placed = !usable.empty();
+        SDL_Window* win = SDL_CreateWindow(host.title.c_str(), placed ? place.x : int(SDL_WINDOWPOS_CENTERED),
+                                           placed ? place.y : int(SDL_WINDOWPOS_CENTERED), place.w, place.h,
                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!win) {
             error = std::string("cannot open a window: ") + SDL_GetError();
@@ -282,6 +291,8 @@ int Application::run() {
     return code;
 }
 
+std::string Application::windowFile() const { return files::join(files::persistentDataPath(), "window.json"); }
+
 void Application::shutdown() {
     if (!initialised_) return;
     World::get().notifyQuit();
@@ -293,7 +304,16 @@ void Application::shutdown() {
     Advertisement::reset();
     audio::shutdown();
     renderer_.reset();
-    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    if (window_) {
+        // Opened where the player left it next time.
+        SDL_Window* win = static_cast<SDL_Window*>(window_);
+        app::WindowRect r;
+        SDL_GetWindowPosition(win, &r.x, &r.y);
+        SDL_GetWindowSize(win, &r.w, &r.h);
+        if (!(SDL_GetWindowFlags(win) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+            app::saveWindowRect(windowFile(), r);
+        SDL_DestroyWindow(win);
+    }
     window_ = nullptr;
     initialised_ = false;
 }

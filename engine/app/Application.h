@@ -53,6 +53,8 @@ private:
     app::Options options_;
     std::unique_ptr<Renderer> renderer_;
     void* window_ = nullptr;  // SDL_Window*
+    // The remembered window geometry (see WindowPlacement.h).
+    std::string windowFile() const;
     bool initialised_ = false;
     bool paused_ = false;
     unsigned long long lastTicks_ = 0;

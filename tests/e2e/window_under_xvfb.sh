@@ -19,4 +19,28 @@ for assets in "$root/tests/fixtures/demo" "$root/assets"; do
   if [ "$size" -lt 20000 ]; then echo "screenshot of $assets looks blank ($size bytes)"; cat "$tmp/log"; exit 1; fi
   rm -f "$shot"
 done
+# Width and height of a PNG file, from its header.
+pngsize() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$1"; }
+window() {  # SCREEN ARGS...: runs the game's start menu in a window, screenshot in $tmp/w.png
+  local screen=$1; shift
+  for attempt in 1 2; do
+    rm -f "$tmp/w.png"
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${screen}x24" \
+      "$exe" --assets "$root/assets" --frames 30 --data-dir "$tmp/place" --screenshot "$tmp/w.png" "$@" 2>"$tmp/log" && return 0
+    echo "attempt $attempt failed:"; tail -5 "$tmp/log"
+  done
+  return 1
+}
+# A portrait size taller than the screen opens at the screen's height, its shape kept.
+window 1024x768 --size 1080x1920
+read -r w h < <(pngsize "$tmp/w.png")
+if [ "$h" -gt 768 ] || [ "$w" -gt 1024 ] || [ $((w * 16)) -lt $((h * 9 - 32)) ]; then
+  echo "a 1080x1920 window on a 1024x768 screen came out ${w}x${h}"; exit 1
+fi
+# The size the player left it at comes back when none is asked for.
+rm -rf "$tmp/place"
+window 1280x1024 --size 450x800
+window 1280x1024
+read -r w h < <(pngsize "$tmp/w.png")
+[ "$w" = 450 ] && [ "$h" = 800 ] || { echo "the remembered 450x800 window came back as ${w}x${h}"; exit 1; }
 echo "window screenshots drawn"
