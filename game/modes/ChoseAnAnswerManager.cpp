@@ -59,6 +59,16 @@ eng::CompRef<T> refTo(T* c) {
     return r;
 }
 
+// The boxes belong to the board, under the popups the canvas holds after it (hints, menu, win):
+// they go right after the canvas child that holds the task picture.
+eng::SceneObject* placeOnBoard(const std::unique_ptr<eng::SceneObject>& tpl, eng::SceneObject* main, const UIManager* board) {
+    eng::SceneObject* obj = eng::instantiate(*tpl, main);
+    eng::SceneObject* boardPart = board && board->taskImage ? board->taskImage->object() : nullptr;
+    while (boardPart && boardPart->parent() != main) boardPart = boardPart->parent();
+    if (boardPart) obj->setSiblingIndex(boardPart->siblingIndex() + 1);
+    return obj;
+}
+
 bool chanceUnused(const LevelInfo& info) { return info.chanseUsed && info.disclosedAnswers.empty(); }
 
 }  // namespace
@@ -103,7 +113,7 @@ void ChoseAnAnswerManager::OnStart(eng::SceneObject* main, std::shared_ptr<Level
     if (data->levelBet == 0 && !LevelManager::withoutBets) {
         BetBox* box = nullptr;
         if (betBoxTemplate && main) {
-            eng::SceneObject* obj = eng::instantiate(*betBoxTemplate, main);
+            eng::SceneObject* obj = placeOnBoard(betBoxTemplate, main, uiManager.get());
             betBox_.reset(obj);
             box = obj->getComponent<BetBox>();
         }
@@ -177,7 +187,7 @@ eng::Task ChoseAnAnswerManager::dealTask(eng::Ref<ChoseAnAnswerManager> self, en
 
     ChoseAnAnswerBox* box = nullptr;
     if (m->answerBoxTemplate && main) {
-        eng::SceneObject* obj = eng::instantiate(*m->answerBoxTemplate, main.get());
+        eng::SceneObject* obj = placeOnBoard(m->answerBoxTemplate, main.get(), m->uiManager.get());
         m->answerBox_.reset(obj);
         box = obj->getComponent<ChoseAnAnswerBox>();
     }
