@@ -27,7 +27,12 @@ eng::Task shareUnavailable() {
 }
 }  // namespace
 
-void setStarter(GameType type, Starter start) { starters()[type] = std::move(start); }
+void setStarter(GameType type, Starter start) {
+    if (start)
+        starters()[type] = std::move(start);
+    else
+        starters().erase(type);
+}
 
 bool isPlayable(GameType type) { return type == GameType::Default || starters().count(type) != 0; }
 

@@ -25,6 +25,7 @@ class UIManager;
 namespace BoardModes {
 
 using Starter = std::function<void(UIManager& board, std::shared_ptr<LevelInfo> data)>;
+// An empty `start` takes the mode out again.
 void setStarter(GameType type, Starter start);
 // The registered start of a mode, or an empty function.
 Starter starter(GameType type);
