@@ -22,6 +22,8 @@ void ImageTextManager::reflect(eng::FieldVisitor& f) {
 void ImageTextManager::OnStart() {
     const GameData* dm = GameData::Instance;
     if (dm && dm->onlyText) Enlarge();
+    // An empty box would read as a clue that failed to load; the content tool warns about such levels.
+    if (LevelManager::imageText.empty()) return;
     ShowClue(LevelManager::imageText);
 }
 

@@ -29,7 +29,8 @@ public:
 
     void reflect(eng::FieldVisitor& f) override;
 
-    // A text-clue level: shows LevelManager::imageText, enlarged when `onlyText` is on.
+    // A text-clue level: shows LevelManager::imageText (nothing when it is empty), enlarged when
+    // `onlyText` is on.
     void OnStart();
     // Shows the box with `clue`. Showing it again changes only the text.
     void ShowClue(const std::string& clue);

@@ -91,10 +91,13 @@ TEST(ImageText, TheClueSitsBelowThePictureOrTakesItsPlace) {
 }
 
 TEST(ImageText, ALevelWithoutAClueKeepsTheAreaHiddenAndThePictureWhole) {
-    BoardScene s;
-    TasksDictionary c = category("Home", {"door"}, GameType::ChoseAnAnswer);
-    c.Levels[0].wrongAnswers = {"bed", "chair", "soap"};
-    s.play({c});
-    EXPECT_FALSE(s.h.find(kClue, true));
-    EXPECT_EQ(s.h.find(kPicture)->rect.sizeDelta.y, -70);
+    for (GameType type : {GameType::ChoseAnAnswer, GameType::ImageText}) {
+        SCOPED_TRACE(gameTypeName(type));
+        BoardScene s;
+        TasksDictionary c = category("Home", {"door"}, type);
+        if (type == GameType::ChoseAnAnswer) c.Levels[0].wrongAnswers = {"bed", "chair", "soap"};
+        s.play({c});
+        EXPECT_FALSE(s.h.find(kClue, true));
+        EXPECT_EQ(s.h.find(kPicture)->rect.sizeDelta.y, -70);
+    }
 }
