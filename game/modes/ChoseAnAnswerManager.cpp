@@ -117,6 +117,7 @@ void ChoseAnAnswerManager::OnStart(eng::SceneObject* main, std::shared_ptr<Level
             betBox_.reset(obj);
             box = obj->getComponent<BetBox>();
         }
+        if (!box) eng::log::error("The template \"BetBox\" is missing or has no BetBox: the stake is taken without asking, and with too few coins the answers never come");
         // The stake is fixed; what the bet box shows is that stake and what a right pick pays.
         LevelManager::CalculateValuesForHints(kStake);
         for (size_t i = 0; box && i < box->buttons.size(); ++i) {
@@ -128,7 +129,7 @@ void ChoseAnAnswerManager::OnStart(eng::SceneObject* main, std::shared_ptr<Level
             BoardSound::Play("delete", 0.2f);
         }
         if (box) box->ShowStake(LevelManager::GetCostValues()[9], LevelManager::completeLvlCoins);
-        if (GameData::coins < kStake && box && box->betBut) {
+        if (box && box->betBut && GameData::coins < kStake) {
             eng::Ref<ChoseAnAnswerManager> self(this);
             connect(box->betBut->onClick, [self, mainRef, data] {
                 if (ChoseAnAnswerManager* m = self.get()) m->confirmBet(mainRef, data);
@@ -153,7 +154,7 @@ void ChoseAnAnswerManager::confirmBet(eng::Ref<eng::SceneObject> main, std::shar
     if (!Common::EnoughCoinsForHint(9)) return;
     if (betBox_) {
         if (!currentSelection) return;
-        // Hidden at once: with enough coins the box goes in the frame it came, before it is drawn.
+        // Hidden at once: with enough coins the box goes in the frame it came in, before it is drawn.
         betBox_->setActive(false);
         eng::World::get().destroy(betBox_.get());
         betBox_.reset();
