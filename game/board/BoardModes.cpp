@@ -27,14 +27,23 @@ eng::Task shareUnavailable() {
 }
 }  // namespace
 
-void setStarter(GameType type, Starter start) { starters()[type] = std::move(start); }
+void setStarter(GameType type, Starter start) {
+    if (start)
+        starters()[type] = std::move(start);
+    else
+        starters().erase(type);
+}
 
 bool isPlayable(GameType type) { return type == GameType::Default || starters().count(type) != 0; }
 
 void warnNotBuilt(GameType type) {
     const char* name = gameTypeName(type);
+    // Under a choice among answers only the picture part is missing.
+    const bool underChoice = type != GameType::ChoseAnAnswer && LevelManager::type == GameType::ChoseAnAnswer;
     eng::log::warning(std::string("The ") + (name ? name : "unknown") + " mode is not in this build: the level is played " +
-                      (type == GameType::ChoseAnAnswer ? "with the letter board" : "as a plain picture with the letter board"));
+                      (type == GameType::ChoseAnAnswer ? "with the letter board"
+                       : underChoice                  ? "with a plain picture"
+                                                      : "as a plain picture with the letter board"));
 }
 
 Starter starter(GameType type) {

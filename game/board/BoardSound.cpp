@@ -10,6 +10,10 @@ void Play(std::string_view name) {
     if (auto* m = MusicManager::instance) m->PlaySound(std::string(name));
 }
 
+void Play(std::string_view name, float volume) {
+    if (auto* m = MusicManager::instance) m->PlaySound(std::string(name), volume);
+}
+
 void StopAll() {
     if (auto* m = MusicManager::instance) m->StopAllSounds();
 }

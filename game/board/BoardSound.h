@@ -5,6 +5,7 @@
 
 namespace BoardSound {
 void Play(std::string_view name);
+void Play(std::string_view name, float volume);
 // Cuts the sound effects now playing.
 void StopAll();
 }  // namespace BoardSound

@@ -53,8 +53,8 @@ void LevelManager::awake() {
     connect(HintPopupButtons::OnHintPopupClicked, [](HintPopupButtons* p) { ProvideHintsCost(p); });
     connect(UIManager::OnHintUsed, [](int hint, std::any data) { SetLevelState(hint, data); });
     connect(UIManager::OnLevelComplete, [] { SetNewGameState(); });
-    // The choose-an-answer mode's forgiven mistakes (ChoseAnAnswerManager::mistakeHappend) are
-    // recorded here too once that mode exists.
+    // A mistake the chance hint forgave is recorded like a removed answer, but nothing is charged.
+    connect(BoardModes::mistakeHappend, [](int hint, std::any data) { SetLevelState(hint, data); });
     // The board controller listens for the level start; the board scene creates it first (the same
     // object, listed before this component).
     if (auto* board = eng::World::get().findObjectOfType<UIManager>(true); board && !board->subscribed())

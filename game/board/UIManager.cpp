@@ -402,6 +402,7 @@ void UIManager::UseHint(int index) {
         case 7:
         case 8:
             if (auto apply = BoardModes::choiceHint()) data = apply(index);
+            if (index != 8 && !data.has_value()) return;  // no wrong answer left to remove: not sold
             if (index == 8) BoardSound::Play("delete");
             break;
         default: break;

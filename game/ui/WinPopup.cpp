@@ -18,6 +18,7 @@
 #include "game/common/Common.h"
 #include "game/common/MenuSound.h"
 #include "game/common/MusicManager.h"
+#include "game/modes/FourImagesManager.h"
 
 ENG_REGISTER_COMPONENT(WinPopup);
 
@@ -106,8 +107,10 @@ void WinPopup::Initialize() {
         animator->setBool("winPopup1", true);
     }
 
-    // 5. The picture: the one the board showed.
-    if (image) {
+    // 5. The picture: the four of a four-picture level, otherwise the one the board showed.
+    if (image && LevelManager::initialType == GameType::FourImages) {
+        ShowFourPictures();
+    } else if (image) {
         // The board's task picture; the board controller's own reference when nothing carries the tag.
         eng::Image* source = nullptr;
         if (eng::SceneObject* tagged = eng::World::get().findWithTag("winImage"))
@@ -139,6 +142,19 @@ void WinPopup::Initialize() {
 
     // 10.
     MenuSound::Play("finish");
+}
+
+void WinPopup::ShowFourPictures() {
+    std::shared_ptr<LevelInfo> record = LevelManager::GetCurrentState();
+    std::unique_ptr<eng::SceneObject> tpl = Common::LoadTemplate("FourPicsWinpopup");
+    FourImagesManager* four = tpl && record ? eng::instantiate(*tpl, image->object())->getComponent<FourImagesManager>() : nullptr;
+    if (!four) return;
+    // The record has already moved on to the next level: the solved one is the level before it.
+    try {
+        four->OnStart(record->directoryName, record->currentLevel - 1);
+    } catch (const std::exception& e) {
+        eng::log::error(std::string("The win popup's four pictures could not be shown: ") + e.what());
+    }
 }
 
 namespace {

@@ -63,6 +63,10 @@ public:
     // Moves on to the next level (stop the effects, Common::OnLevelComplete) the first time only.
     static void Continue(eng::Button* button);
 
+private:
+    // The four pictures of the level just solved (template "FourPicsWinpopup") over `image`.
+    void ShowFourPictures();
+
 protected:
     void awake() override;
     void start() override;

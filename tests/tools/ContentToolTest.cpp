@@ -157,6 +157,15 @@ const BrokenRule kRules[] = {
     {"choice_levels_have_three_wrong_answers",
      [](ContentTool& t) { replaceIn(t.english(), "[\"cow\", \"pig\", \"hen\"]", "[\"cow\", \"pig\"]"); },
      "english.json: tasksData[1].Levels[0].wrongAnswers: a choose-an-answer level has 2 wrong answers, expected 3"},
+    {"choice_wrong_answers_differ_from_the_right_one",
+     [](ContentTool& t) { replaceIn(t.english(), "[\"cow\", \"pig\", \"hen\"]", "[\"cow\", \"Cat\", \"hen\"]"); },
+     "english.json: tasksData[1].Levels[0].wrongAnswers[1]: \"Cat\" is the right answer"},
+    {"choice_wrong_answers_are_distinct",
+     [](ContentTool& t) { replaceIn(t.german(), "[\"Kuh\", \"Schwein\", \"Huhn\"]", "[\"Kuh\", \"Schwein\", \"KUH\"]"); },
+     "german.json: tasksData[1].Levels[0].wrongAnswers[2]: \"KUH\" repeats tasksData[1].Levels[0].wrongAnswers[0]"},
+    {"choice_wrong_answers_not_empty",
+     [](ContentTool& t) { replaceIn(t.english(), "[\"cow\", \"pig\", \"hen\"]", "[\"cow\", \" \", \"hen\"]"); },
+     "english.json: tasksData[1].Levels[0].wrongAnswers[1]: the wrong answer is empty"},
     {"category_name_safe_as_file_name",
      [](ContentTool& t) {
          replaceIn(t.english(), "\"name\": \"Quiz\"", "\"name\": \"../Quiz\"");

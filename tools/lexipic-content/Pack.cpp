@@ -1,6 +1,7 @@
 #include "tools/lexipic-content/Pack.h"
 
 #include "game/board/BoardModes.h"
+#include "engine/core/Unicode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,28 @@ struct Checker {
         }
     }
 
+    // The four answers of a choice are shown in upper case, so they must differ in more than case:
+    // a wrong answer spelled like the right one, or twice the same, leaves the player two buttons
+    // that read the same.
+    void choices(const std::string& file, const std::string& lp, const TaskExample& l) {
+        auto fold = [](const std::string& s) { return eng::unicode::toLower(eng::unicode::nfc(s)); };
+        const std::string right = fold(l.rightAnswer);
+        for (size_t j = 0; j < l.wrongAnswers.size(); ++j) {
+            const std::string path = at(lp + ".wrongAnswers", j);
+            const std::string w = fold(l.wrongAnswers[j]);
+            if (w.find_first_not_of(' ') == std::string::npos) {
+                error(file, path, "the wrong answer is empty");
+                continue;
+            }
+            if (w == right) error(file, path, quoted(l.wrongAnswers[j]) + " is the right answer");
+            for (size_t i = 0; i < j; ++i)
+                if (fold(l.wrongAnswers[i]) == w) {
+                    error(file, path, quoted(l.wrongAnswers[j]) + " repeats " + at(lp + ".wrongAnswers", i));
+                    break;
+                }
+        }
+    }
+
     // One warning per category and mode the game cannot play as authored in this build.
     void notBuilt(const std::string& file, const std::string& base, const TasksDictionary& c) {
         std::map<GameType, int> count;
@@ -128,6 +151,9 @@ struct Checker {
                 if (mode == GameType::ChoseAnAnswer && l.wrongAnswers.size() != 3)
                     error(file, lp + ".wrongAnswers", "a choose-an-answer level has " + std::to_string(l.wrongAnswers.size()) +
                                                           " wrong answers, expected 3");
+                if (mode == GameType::ChoseAnAnswer || l.wrongAnswers.size() == 3) choices(file, lp, l);
+                if (mode == GameType::ImageText && l.imageText.empty())
+                    report.warnings.push_back({file, lp + ".imageText", "a text-clue level without a clue (the picture is shown alone)"});
                 if (mode == GameType::ChoseAnAnswer || mode == GameType::ImageText) needsIcon = true;
                 if (!safe) continue;
                 const std::string stem = c.name + "/" + std::to_string(k + 1);

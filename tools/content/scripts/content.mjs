@@ -133,7 +133,7 @@ const categories = config.categories.map((c) => {
       }
       answers[lang] = a;
     });
-    levels.push({ hexes, mode, answers, where });
+    levels.push({ hexes, mode, answers, where, category: c.name, mixed: c.mode === 'Mixed' });
   });
   if (levels.length < 10 || levels.length > 30) fail(`${c.name}: ${levels.length} levels (10-30 wanted)`);
   for (const lang of languages) {
@@ -161,9 +161,13 @@ function wrongAnswersFor(level) {
     return fold(wrong) !== fold(right) && !sharesWord(wrong, right) && !words(wrong).some((w) => tags.includes(w));
   });
   const candidates = [...pool.values()].filter(fits);
+  // Answers of the level's own category come first (the player weighs words of one theme, not a
+  // telephone against a bikini), closest first; a mixed category has no theme of its own.
   const tier = (o) => {
     const e = english.get(o.hexes[0]);
-    return e.subgroup === me.subgroup ? 0 : e.group === me.group ? 1 : 2;
+    const sameTheme = !level.mixed && o.category === level.category;
+    const closeness = e.subgroup === me.subgroup ? 0 : e.group === me.group ? 1 : 2;
+    return (sameTheme ? 0 : 3) + closeness;
   };
   const ordered = shuffled(candidates, seedOf(hex)).sort((a, b) => tier(a) - tier(b));
   if (ordered.length < 3) fail(`${level.where}: fewer than three wrong answers available`);

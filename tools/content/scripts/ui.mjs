@@ -155,6 +155,14 @@ for (let y = 0; y < 8; ++y) for (let x = 0; x < 8; ++x) dots += `<circle cx="${x
 sprite('scratch_cover', 256, 256, `<rect width="256" height="256" fill="#B8B3C7"/>${dots}`);
 sprite('arrow', 96, 128, `<path d="M48 120 L10 72 H32 V8 H64 V72 H86 Z" fill="${P.accent}" stroke="${shade(P.accent, 0.25)}" stroke-width="6" stroke-linejoin="round"/>`);
 
+// Question modes: the answer buttons and the bet chip (white, tinted by the game: green for a right
+// pick, red for a wrong one, reddish for the chosen bet), and the clue strip inside the picture frame.
+sprite('answer', 192, 128, block(192, 128, 40, 14, '#FFFFFF', P.cellEdge,
+  `<rect x="3" y="3" width="186" height="108" rx="37" fill="none" stroke="${P.panelShade}" stroke-width="3"/>`), blockBorder(40, 14));
+sprite('chip', 160, 96, block(160, 96, 40, 10, '#FFFFFF', '#D8D8D8'), blockBorder(40, 10));
+sprite('clue', 128, 128, `<rect x="2" y="2" width="124" height="124" rx="30" fill="${P.background}" stroke="${P.panelShade}" stroke-width="4"/>`,
+  [34, 34, 34, 34]);
+
 const sortedSprites = Object.fromEntries(Object.keys(sprites).sort().map((k) => [k, sprites[k]]));
 fs.writeFileSync(path.join(outDir, 'sprites.json'), `${JSON.stringify(sortedSprites, null, 4)}\n`);
 const palette = Object.fromEntries(Object.entries(P).filter(([k]) => !k.startsWith('_')));
