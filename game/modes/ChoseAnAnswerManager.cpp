@@ -34,7 +34,7 @@ const bool kStaticsReset = eng::StaticState::add("ChoseAnAnswerManager", [] {
 eng::Animator* animatorOf(eng::Button* b) { return b ? b->getComponent<eng::Animator>() : nullptr; }
 
 void setFlag(eng::Button* b, const char* flag) {
-    if (eng::Animator* a = animatorOf(b)) a->SetBool(flag, true);
+    if (eng::Animator* a = animatorOf(b)) a->setBool(flag, true);
 }
 
 std::string labelOf(eng::Button* b) {
@@ -233,7 +233,7 @@ eng::Task ChoseAnAnswerManager::dealTask(eng::Ref<ChoseAnAnswerManager> self, en
 
         // The engine's generator, seeded or not, times the deal; reseeding it from the clock here
         // would end a seeded run's reproducibility.
-        co_await eng::WaitSeconds(eng::Random::Range(0.1f, 0.45f));
+        co_await eng::WaitSeconds(eng::Random::range(0.1f, 0.45f));
         m = self.get();
         if (!m) co_return;
 
@@ -339,7 +339,7 @@ std::vector<std::string> RemoveTwoWrongAnswers(std::vector<eng::CompRef<eng::But
 
 void ChanseToMistake(std::vector<eng::CompRef<eng::Animator>>& list, bool value) {
     for (auto& a : list)
-        if (eng::Animator* anim = a.get()) anim->SetBool("isLoop", value);
+        if (eng::Animator* anim = a.get()) anim->setBool("isLoop", value);
 }
 
 }  // namespace Common

@@ -59,7 +59,7 @@ eng::Button* answer(const std::string& text) {
 bool flag(const std::string& text, const char* name) {
     eng::Button* b = answer(text);
     auto* a = b ? b->getComponent<eng::Animator>() : nullptr;
-    return a && a->GetBool(name);
+    return a && a->getBool(name);
 }
 
 bool pick(BoardScene& s, const std::string& text) {
@@ -186,7 +186,7 @@ TEST(ChoseAnAnswer, ABoughtChanceForgivesOneWrongPickAndIsPaidBackWhenUnused) {
         ASSERT_TRUE(buy(s, "Solve"));
         EXPECT_EQ(DataManager::coins, 200 - 20 - 8);
         EXPECT_TRUE(LevelManager::GetCurrentState()->chanseUsed);
-        for (auto& a : ChoseAnAnswerManager::animators) EXPECT_TRUE(a->GetBool("isLoop"));
+        for (auto& a : ChoseAnAnswerManager::animators) EXPECT_TRUE(a->getBool("isLoop"));
         shot(s, "choice_chance");
 
         ASSERT_TRUE(pick(s, "BED"));
@@ -195,7 +195,7 @@ TEST(ChoseAnAnswer, ABoughtChanceForgivesOneWrongPickAndIsPaidBackWhenUnused) {
         EXPECT_TRUE(flag("BED", "ClickedFalse"));
         EXPECT_EQ(LevelManager::GetCurrentState()->disclosedAnswers, (std::vector<std::string>{"BED"}));
         EXPECT_EQ(DataManager::coins, 172) << "a forgiven mistake costs nothing";
-        for (auto& a : ChoseAnAnswerManager::animators) EXPECT_FALSE(a->GetBool("isLoop"));
+        for (auto& a : ChoseAnAnswerManager::animators) EXPECT_FALSE(a->getBool("isLoop"));
         s.h.wait(1.1);
         pick(s, "BED");
         EXPECT_FALSE(UIManager::levelCompleted) << "the answer shown wrong takes no second pick";
@@ -277,7 +277,7 @@ TEST(ChoseAnAnswer, AResumedLevelDealsAgainAndRestoresItsDisclosedAnswers) {
             EXPECT_FALSE(answer(d)->interactable) << d;
         }
         EXPECT_EQ(ChoseAnAnswerManager::wrongAnswers.size(), 3u - c.disclosed.size());
-        for (auto& a : ChoseAnAnswerManager::animators) EXPECT_FALSE(a->GetBool("isLoop")) << "the chance is spent";
+        for (auto& a : ChoseAnAnswerManager::animators) EXPECT_FALSE(a->getBool("isLoop")) << "the chance is spent";
     }
 }
 

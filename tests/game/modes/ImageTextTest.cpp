@@ -27,7 +27,7 @@ TasksDictionary sports(GameType type = GameType::ImageText) {
     return c;
 }
 
-bool hand(BoardScene& s) { return s.h.find("Canvas/Board/PictureHolder")->getComponent<eng::Animator>()->GetBool("hand"); }
+bool hand(BoardScene& s) { return s.h.find("Canvas/Board/PictureHolder")->getComponent<eng::Animator>()->getBool("hand"); }
 
 }  // namespace
 
