@@ -1,5 +1,6 @@
 // The bundled start menu (scene 0) with its game data ready; tests replace the content and the
-// progress before they open the category list.
+// progress before they open the category list. The player has confirmed the first-start consent
+// dialog unless `confirmedConsent` is false (the dialog then covers the menu).
 #pragma once
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Unicode.h"
 #include "engine/core/World.h"
+#include "engine/io/Prefs.h"
 #include "engine/ui/Text.h"
 #include "game/start/DataManager.h"
 #include "game/save/SaveManager.h"
@@ -24,7 +26,10 @@ inline constexpr const char* kList = "Canvas/Directories/Frame/Scroll/Viewport/L
 
 class StartMenu {
 public:
-    explicit StartMenu(test::HarnessOptions options = {}) : h(options) { load(); }
+    explicit StartMenu(test::HarnessOptions options = {}, bool confirmedConsent = true) : h(options) {
+        if (confirmedConsent) eng::Prefs::setInt("confirmed", 1);
+        load();
+    }
 
     // (Re)loads scene 0 and waits until the menu has wired its buttons.
     void load() {
