@@ -43,7 +43,9 @@ eng::DateTime AdManager::ReadEndTime() {
 }
 
 std::string AdManager::GetRemainingTime(double ms) {
-    const eng::TimeSpan left = eng::TimeSpan::FromMilliseconds(std::max(ms, 0.0));
+    // Whole seconds rounded up: a wait of ten seconds reads 00:10 from its first frame, and 00:00 only
+    // once it is over.
+    const eng::TimeSpan left = eng::TimeSpan::FromSeconds(std::ceil(std::max(ms, 0.0) / 1000.0));
     const long long hours = left.Ticks() / eng::TimeSpan::TicksPerHour;
     char buf[32];
     if (hours > 0)

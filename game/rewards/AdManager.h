@@ -72,8 +72,8 @@ public:
     void StartTimer();
     // One frame of the countdown.
     void StartCountdown();
-    // The countdown text of `ms` milliseconds: "MM:SS", with the hours before them ("H:MM:SS") from
-    // one hour on. Negative times read as zero.
+    // The countdown text of `ms` milliseconds in whole seconds rounded up: "MM:SS", with the hours
+    // before them ("H:MM:SS") from one hour on. Negative times read as zero.
     static std::string GetRemainingTime(double ms);
     // The waiting time the settings' text gives; an unreadable text gives ten seconds, logged.
     static eng::TimeSpan ParseWaitingTime(const std::string& text);

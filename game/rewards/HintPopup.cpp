@@ -109,12 +109,23 @@ void HintPopup::start() {
     if (eng::SceneObject* close = object()->find("ADcanvas/Close")) closeOn(close->getComponent<eng::Button>());
 }
 
+namespace {
+// Once the flip back is over the folded video side goes, or it would still take the hints' taps.
+eng::Task hideVideoSideAfterFlip(eng::Ref<eng::Animator> anim, eng::Ref<eng::SceneObject> side) {
+    co_await eng::WaitUntil([anim] { return !anim || !anim->IsInState("adFlipBack"); });
+    if (anim && side && !anim->IsInState("adFlip")) side->setActive(false);
+}
+}  // namespace
+
 void HintPopup::Flip(bool toVideoSide) {
-    // The video side stays active once shown (the flip back folds it away) until the popup closes.
-    if (toVideoSide)
-        if (eng::SceneObject* ad = object()->find("ADcanvas")) ad->setActive(true);
+    eng::SceneObject* side = object()->find("ADcanvas");
+    if (side && toVideoSide) side->setActive(true);
     BoardSound::Play("blup");
-    if (auto* anim = getComponent<eng::Animator>()) anim->Play(toVideoSide ? "adFlip" : "adFlipBack");
+    auto* anim = getComponent<eng::Animator>();
+    if (!anim) return;
+    anim->Play(toVideoSide ? "adFlip" : "adFlipBack");
+    if (!toVideoSide && side)
+        startTask(hideVideoSideAfterFlip(eng::Ref<eng::Animator>(anim), eng::Ref<eng::SceneObject>(side)), "HideVideoSide");
 }
 
 void HintPopup::update() {

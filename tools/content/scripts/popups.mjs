@@ -36,8 +36,9 @@ const text = (value, size, color, { align = 4, wrap = false, min = Math.round(si
 const localized = (key, upper = false) => ({ type: 'LocalizedText', key, ...(upper ? { isToUpperNeeded: true } : {}) });
 const pop = () => ({
   type: 'Animation', playAutomatically: true, clip: 'Pop',
-  clips: [{ name: 'Pop', wrap: 'once', curves: [{ property: 'scale', ease: 'outBack', keys: [[0, [0.8, 0.8]], [0.3, [1, 1]]] },
-    { property: 'alpha', keys: [[0, 0], [0.12, 1]] }] }],
+  // Scale only: the choice buttons' highlight is their image's exact colour, which an alpha curve
+  // would change under them.
+  clips: [{ name: 'Pop', wrap: 'once', curves: [{ property: 'scale', ease: 'outBack', keys: [[0, [0.8, 0.8]], [0.3, [1, 1]]] }] }],
 });
 const pulse = () => ({
   type: 'Animation', playAutomatically: true, clip: 'Pulse',
@@ -170,10 +171,10 @@ templates.MoreGamesMenuButton = node('MoreGamesMenuButton', rect(0, 0, 560, 96),
 ]);
 
 templates.MoreGamesPopup = dimRoot('MoreGamesPopup', [{ type: 'MoreGamesPopup', closeButton: 'Close' }], [
-  node('Panel', rect(0, -40, 960, 1560), [image('UI/panel', '#FFFFFF', true), pop()], [
-    node('Ribbon', rect(0, 760, 720, 150), [image('UI/panel_header')], [shadowLabel('Header', rect(0, 8, 640, 110), 64, K.more_games_button)]),
+  node('Panel', rect(0, -20, 960, 1200), [image('UI/panel', '#FFFFFF', true), pop()], [
+    node('Ribbon', rect(0, 590, 720, 150), [image('UI/panel_header')], [shadowLabel('Header', rect(0, 8, 640, 110), 64, K.more_games_button)]),
   ]),
-  node('Scroll View', rect(0, -70, 880, 1380), [{ type: 'ScrollRect', content: 'Scroll View/Viewport/Content', viewport: 'Scroll View/Viewport', movementType: 1 }], [
+  node('Scroll View', rect(0, -60, 880, 1000), [{ type: 'ScrollRect', content: 'Scroll View/Viewport/Content', viewport: 'Scroll View/Viewport', movementType: 1 }], [
     node('Viewport', stretch(), [image('UI/dim', '#FFFFFF00', true), { type: 'RectMask' }], [
       node('Content', { anchorMin: [0, 0], anchorMax: [1, 1], pivot: [0.5, 1], pos: [0, 0], size: [0, 0] }, [{
         type: 'VerticalLayoutGroup', spacing: 40, padding: [0, 0, 20, 20], childAlignment: 1,
@@ -181,13 +182,13 @@ templates.MoreGamesPopup = dimRoot('MoreGamesPopup', [{ type: 'MoreGamesPopup', 
       }]),
     ]),
   ]),
-  roundButton('Close', rect(420, 760, 120, 120), 'UI/button_round_danger', 'UI/icon_close'),
+  roundButton('Close', rect(450, 560, 120, 120), 'UI/button_round_danger', 'UI/icon_close'),
 ]);
 
 templates.MoreGamesButton = node('MoreGamesButton', rect(0, 0, 840, 200), [image('UI/panel_cream', '#FFFFFF', true), button()], [
   node('Image', rect(-320, 4, 160, 160), [image('UI/game_junior')]),
-  node('Text1', rect(70, 42, 520, 70), [text('', 48, P.text, { align: 3 })]),
-  node('Text2', rect(70, -34, 520, 86), [text('', 32, shadeText(), { align: 3, wrap: true, min: 22 })]),
+  node('Text1', rect(60, 44, 500, 70), [text('', 48, P.text, { align: 3 })]),
+  node('Text2', rect(60, -34, 500, 96), [text('', 32, shadeText(), { align: 3, wrap: true, min: 24 })]),
   node('Go', rect(360, 4, 80, 80), [image('UI/button_round_primary')], [node('Icon', { anchor: [0.5, 0.55], size: [44, 44] }, [image('UI/icon_next')])]),
 ]);
 
