@@ -1,7 +1,9 @@
 // The bundled start menu (scene 0) with its game data ready; tests replace the content and the
-// progress before they open the category list. The player has confirmed the first-start consent
-// dialog unless `confirmedConsent` is false (the dialog then covers the menu).
+// progress before they open the category list. `beforeStart` sets the preferences the game finds at
+// start-up; by default the player has confirmed the first-start consent dialog (which would
+// otherwise cover the menu).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +28,11 @@ inline constexpr const char* kList = "Canvas/Directories/Frame/Scroll/Viewport/L
 
 class StartMenu {
 public:
-    explicit StartMenu(test::HarnessOptions options = {}, bool confirmedConsent = true) : h(options) {
-        if (confirmedConsent) eng::Prefs::setInt("confirmed", 1);
+    static void consentConfirmed() { eng::Prefs::setInt("confirmed", 1); }
+
+    explicit StartMenu(test::HarnessOptions options = {}, std::function<void()> beforeStart = consentConfirmed)
+        : h(options) {
+        if (beforeStart) beforeStart();
         load();
     }
 
