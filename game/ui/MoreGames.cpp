@@ -5,6 +5,7 @@
 #include "engine/core/Platform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/io/Prefs.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Image.h"
@@ -75,6 +76,7 @@ void MoreGamesPopup::start() {
             eng::log::error("More games: \"" + g.gameName + "\" is left out, its link is not an http or https link: " + g.gameLink);
     }
 
+    const std::string language = eng::Prefs::getString("language", "english");
     const float h = entry->rect.sizeDelta.y;
     const float H = eng::ui::localRect(*content).h;
     content->rect.sizeDelta.y = ContentSizeDelta(content->rect.sizeDelta.y, h, H, static_cast<int>(games.size()));
@@ -83,7 +85,7 @@ void MoreGamesPopup::start() {
         if (eng::SceneObject* image = entry->find("Image"))
             if (auto* img = image->getComponent<eng::Image>()) img->sprite = g->gamePicture;
         setText(*entry, "Text1", g->gameName);
-        setText(*entry, "Text2", g->gameDescription);
+        setText(*entry, "Text2", g->Description(language));
         eng::SceneObject* made = eng::instantiate(*entry, content);
         if (auto* b = made->getComponent<eng::Button>()) {
             const std::string link = g->gameLink;

@@ -7,7 +7,7 @@
 //
 // MoreGamesPopup: before its first frame it fills "Scroll View/Viewport/Content" (stretched over
 // the viewport) with one instance of the packed template "MoreGamesButton" per game ("Image" the
-// picture, "Text1" the name, "Text2" the description). With h the entry's height, H the content's
+// picture, "Text1" the name, "Text2" the description in the current language). With h the entry's height, H the content's
 // and n the entries, the content grows by (h + 40) × n − H when the entries do not fit (h × n > H):
 // a content stretched over the viewport is then (h + 40) × n high, room for the entries 40 apart.
 // Tapping an entry opens its link and closes the popup. A game whose link is not http or https is

@@ -151,9 +151,9 @@ templates.RatePopup = dimRoot('RatePopup', [{ type: 'RatePopup', later: 'Panel/L
     stars,
     paragraph('Text', rect(0, 60, 780, 230), K.rate_text, 54),
     node('Rate', rect(0, -170, 680, 180), [image('UI/button_success', '#FFFFFF', true), button(), pulse()], [
-      node('Icon', rect(-250, 8, 96, 96), [image('UI/icon_star')]),
-      shadowLabel('Text', rect(-30, 8, 300, 110), 64, K.rate),
-      node('Reward', rect(200, 8, 200, 96), [image('UI/panel', '#00000030')], [
+      node('Icon', rect(-255, 8, 90, 90), [image('UI/icon_star')]),
+      shadowLabel('Text', rect(-45, 8, 250, 110), 64, K.rate),
+      node('Reward', rect(215, 8, 190, 96), [image('UI/panel', '#00000030')], [
         node('Coin', rect(-58, 2, 70, 70), [image('UI/coin')]),
         node('Amount', rect(32, 2, 110, 70), [text('+1000', 40, '#FFFFFF')]),
       ]),
@@ -192,12 +192,13 @@ templates.MoreGamesButton = node('MoreGamesButton', rect(0, 0, 840, 200), [image
   node('Go', rect(360, 4, 80, 80), [image('UI/button_round_primary')], [node('Icon', { anchor: [0.5, 0.55], size: [44, 44] }, [image('UI/icon_next')])]),
 ]);
 
-templates.MultiplyCoins = node('MultiplyCoins', rect(0, 0, 540, 150), [
-  image('UI/button_primary', '#FFFFFF', true), button(), { type: 'MultiplyCoinsButton', multiplayer: 'Label' }, pulse(),
+// White, so that it shows on the full popup's background of any level colour.
+templates.MultiplyCoins = node('MultiplyCoins', rect(0, 0, 500, 130), [
+  image('UI/button_white', '#FFFFFF', true), button(), { type: 'MultiplyCoinsButton', multiplayer: 'Label' }, pulse(),
 ], [
-  node('Icon', rect(-180, 6, 86, 86), [image('UI/icon_video')]),
-  node('Label', rect(10, 6, 200, 96), [text('2X', 72, '#FFFFFF', { min: 40 })]),
-  node('Coin', rect(170, 6, 92, 92), [image('UI/coin')]),
+  node('Icon', rect(-165, 6, 80, 80), [image('UI/icon_video', P.secondary)]),
+  node('Label', rect(5, 6, 180, 90), [text('2X', 66, P.text, { min: 36 })]),
+  node('Coin', rect(160, 6, 84, 84), [image('UI/coin')]),
 ]);
 
 fs.mkdirSync(outDir, { recursive: true });

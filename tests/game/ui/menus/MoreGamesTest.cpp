@@ -2,6 +2,7 @@
 // that open and links that do not, and an empty list.
 #include <gtest/gtest.h>
 
+#include "engine/io/Prefs.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Image.h"
@@ -79,6 +80,22 @@ TEST(MoreGames, TheMenuButtonListsTheGamesAndAnEntryOpensItsLink) {
     m.h.key("escape");
     m.h.step(1);
     EXPECT_FALSE(m.h.find(kPopup));
+}
+
+TEST(MoreGames, DescriptionsInTheCurrentLanguageWhenGiven) {
+    StartMenu m;
+    AnotherPublisherGame g = game("One", "https://a.example.org/1");
+    g.localizedDescriptions = {{"german", "Auf Deutsch"}, {"french", ""}};
+    m.dm->moreGamesItems = {g, game("Two", "https://a.example.org/2")};
+    for (auto [language, shown] : {std::pair{"german", "Auf Deutsch"}, {"french", "One in a few words"}, {"english", "One in a few words"}}) {
+        eng::Prefs::setString("language", language);
+        ASSERT_TRUE(m.h.tap(kButton));
+        m.h.step(2);
+        EXPECT_EQ(text(m.h.find(kContent)->child(0), "Text2"), shown) << language;
+        EXPECT_EQ(text(m.h.find(kContent)->child(1), "Text2"), "Two in a few words") << language;
+        m.h.key("escape");
+        m.h.step(1);
+    }
 }
 
 TEST(MoreGames, AnEmptyListGivesNoMenuButtonAndAnEmptyPopup) {
