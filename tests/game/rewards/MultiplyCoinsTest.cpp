@@ -3,9 +3,11 @@
 // between-levels video right after it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 
 #include "engine/core/World.h"
+#include "engine/render/Png.h"
 #include "engine/ui/Text.h"
 #include "game/rewards/MultiplyCoinsButton.h"
 #include "tests/game/board/BoardFixture.h"
@@ -61,9 +63,11 @@ TEST(MultiplyCoins, AFinishedVideoPaysTheRewardAgainOnceOnBothPopups) {
         SCOPED_TRACE(simplified ? "simplified popup" : "full popup");
         Solved p(30, simplified);
         ASSERT_TRUE(p.shown());
-        EXPECT_EQ(p.text(p.button + (simplified ? "/Label" : "/Label")), "2X");
+        EXPECT_EQ(p.text(p.button + "/Label"), "2X");
         EXPECT_EQ(p.text(p.cost), "+30");
         EXPECT_TRUE(p.interactable());
+        if (const char* out = std::getenv("LEXIPIC_SHOTS"))  // for looking at the popup by eye
+            eng::savePngFile(std::string(out) + (simplified ? "/simple_win_double.png" : "/win_double.png"), *p.s.h.screenshot());
 
         ASSERT_TRUE(p.s.h.tap(p.button));
         EXPECT_TRUE(RewardedVideoState::doubleCoins);
