@@ -112,7 +112,9 @@ bool Application::init(const app::Options& options, std::string& error) {
     }
     // The local ads stand-in shows its simulated videos on screen (tests may install another provider).
     if (!Advertisement::provider()) {
-        auto local = std::make_unique<LocalAdsProvider>();
+        LocalAdsProvider::Config config;
+        config.fill = !options.adsNoFill;
+        auto local = std::make_unique<LocalAdsProvider>(config);
         attachAdOverlay(*local);
         Advertisement::setProvider(std::move(local));
     }

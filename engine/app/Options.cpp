@@ -54,6 +54,12 @@ const EngineOption kEngineOptions[] = {
      [](Options& o, const std::string& v) { return (o.screenshot = v), std::string(); }},
     {"automation", "", "with --headless: commands on standard input, JSON answers on standard output",
      [](Options& o, const std::string&) { return (o.automation = true), std::string(); }},
+    {"ads", "FILL", "the local ads stand-in: fill (every video ready, the default) or no-fill (none ever is)",
+     [](Options& o, const std::string& v) {
+         if (v != "fill" && v != "no-fill") return "--ads takes fill or no-fill, got \"" + v + "\"";
+         o.adsNoFill = v == "no-fill";
+         return std::string();
+     }},
 };
 
 const EngineOption* engineOption(const std::string& name) {

@@ -8,6 +8,7 @@
 //   --assets DIR          run another game's assets folder instead of the bundled one
 //   --screenshot FILE     save the last frame as PNG when the run ends (with --frames)
 //   --automation          read driver commands on standard input (with --headless)
+//   --ads FILL            the local ads stand-in answers with fill (default) or no-fill
 //   --help, -h            the usage on standard output (what follows it is not read)
 //
 // Anything else is refused (an unknown option, a missing or malformed value, a bare argument):
@@ -48,6 +49,7 @@ struct Options {
     std::string dataDir;
     std::string assetsDir;
     std::string screenshot;
+    bool adsNoFill = false;  // the local ads stand-in never has a video ready
     std::map<std::string, std::string> extra;  // the game's options given: name → value ("1" for a switch)
 };
 

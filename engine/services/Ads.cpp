@@ -58,6 +58,7 @@ struct State {
     std::vector<AdsListener*> listeners;
     bool initialized = false;
     bool testMode = false;
+    bool personalized = true;
     std::string gameId;
 };
 
@@ -86,7 +87,10 @@ void Advertisement::setProvider(std::unique_ptr<AdsProvider> provider) {
     auto& s = state();
     if (s.initialized) log::warning("ads: provider replaced after initialisation; initialising the new one");
     s.provider = std::move(provider);
-    if (s.initialized && s.provider) s.provider->initialize(s.gameId, s.testMode, s.queue);
+    if (s.initialized && s.provider) {
+        s.provider->initialize(s.gameId, s.testMode, s.queue);
+        s.provider->setPersonalizedAds(s.personalized);
+    }
 }
 
 AdsProvider* Advertisement::provider() { return state().provider.get(); }
@@ -103,7 +107,16 @@ void Advertisement::initialize(const std::string& gameId, bool testMode) {
     s.testMode = testMode;
     s.gameId = gameId;
     s.provider->initialize(gameId, testMode, s.queue);
+    s.provider->setPersonalizedAds(s.personalized);
 }
+
+void Advertisement::setPersonalizedAds(bool allowed) {
+    auto& s = state();
+    s.personalized = allowed;
+    if (s.initialized && s.provider) s.provider->setPersonalizedAds(allowed);
+}
+
+bool Advertisement::personalizedAds() { return state().personalized; }
 
 bool Advertisement::isInitialized() { return state().initialized; }
 bool Advertisement::isTestMode() { return state().testMode; }
@@ -174,6 +187,7 @@ void Advertisement::reset() {
     s.listeners.clear();
     s.initialized = false;
     s.testMode = false;
+    s.personalized = true;
     s.gameId.clear();
 }
 
@@ -216,6 +230,11 @@ void LocalAdsProvider::tick(float realDeltaSeconds) {
         loaded_ = true;
         for (const auto& p : config_.placements) events_->ready(p);
     }
+}
+
+void LocalAdsProvider::setPersonalizedAds(bool allowed) {
+    if (allowed != personalized_) log::info(std::string("ads: ") + (allowed ? "personalised" : "non-personalised") + " ads from now on");
+    personalized_ = allowed;
 }
 
 void LocalAdsProvider::skip() {
@@ -276,6 +295,8 @@ void ScriptedAdsProvider::tick(float realDeltaSeconds) {
         events_->error(pendingError_);
         pendingError_.clear();
     }
+    for (auto& [placement, result] : extraFinishes_) events_->finished(placement, result);
+    extraFinishes_.clear();
     if (!playing_.empty() && --framesLeft_ <= 0) {
         const std::string placement = std::move(playing_);
         playing_.clear();

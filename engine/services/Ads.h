@@ -52,6 +52,9 @@ public:
     virtual bool isReady(const std::string& placement) const = 0;
     // Starts showing a placement that isReady() said was ready.
     virtual void show(const std::string& placement) = 0;
+    // The player's choice: false asks for non-personalised ads from now on. Called after
+    // initialize() and whenever the choice changes.
+    virtual void setPersonalizedAds(bool allowed) { (void)allowed; }
     // Once per frame, from Advertisement::poll, with the real (unscaled) frame time in seconds.
     virtual void tick(float realDeltaSeconds) { (void)realDeltaSeconds; }
 };
@@ -84,6 +87,11 @@ public:
     // while another video shows is answered (on a later poll) with an error and a Failed finish.
     static void show(const std::string& placement = kDefaultPlacement);
     static bool isShowing();
+
+    // The player's consent choice (true: personalised ads), kept across Initialize and handed to
+    // the provider at once when there is one, else when it is initialised. Personalised until set.
+    static void setPersonalizedAds(bool allowed);
+    static bool personalizedAds();
 
     // Ticks the provider, then delivers every queued callback. The main loop calls it once per frame
     // with the real frame time.
@@ -135,15 +143,18 @@ public:
     const std::string& playingPlacement() const { return playing_; }
     float secondsLeft() const { return secondsLeft_; }
     const Config& config() const { return config_; }
+    bool personalized() const { return personalized_; }
 
     void initialize(const std::string& gameId, bool testMode, AdsEvents& events) override;
     bool isReady(const std::string& placement) const override;
     void show(const std::string& placement) override;
     void tick(float realDeltaSeconds) override;
+    void setPersonalizedAds(bool allowed) override;
 
 private:
     void end(ShowResult result);
     Config config_;
+    bool personalized_ = true;
     AdsEvents* events_ = nullptr;
     std::weak_ptr<AdPresenter> presenter_;
     std::string playing_;
@@ -170,11 +181,17 @@ public:
     const std::vector<std::string>& shown() const { return shown_; }
     const std::string& initializedWith() const { return gameId_; }
     bool testMode() const { return testMode_; }
+    // Every consent choice handed over, in order.
+    const std::vector<bool>& personalizedChoices() const { return personalized_; }
+    // Sends one more finish callback for `placement` on the next poll, as a provider that reports a
+    // video twice would.
+    void repeatFinish(const std::string& placement, ShowResult result) { extraFinishes_.push_back({placement, result}); }
 
     void initialize(const std::string& gameId, bool testMode, AdsEvents& events) override;
     bool isReady(const std::string& placement) const override;
     void show(const std::string& placement) override;
     void tick(float realDeltaSeconds) override;
+    void setPersonalizedAds(bool allowed) override { personalized_.push_back(allowed); }
 
 private:
     const Answer& answerFor(const std::string& placement) const;
@@ -187,6 +204,8 @@ private:
     std::string pendingError_;
     std::string playing_;
     int framesLeft_ = 0;
+    std::vector<bool> personalized_;
+    std::vector<std::pair<std::string, ShowResult>> extraFinishes_;
 };
 
 }  // namespace eng

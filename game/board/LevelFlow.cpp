@@ -1,12 +1,23 @@
 #include "game/board/LevelFlow.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
 #include "engine/services/Ads.h"
 #include "game/data/GameData.h"
 #include "game/save/Progress.h"
 #include "game/common/Common.h"
 
+namespace {
+const bool kStaticsReset = eng::StaticState::add("RewardedVideoState", [] { RewardedVideoState::doubleCoins = false; });
+}  // namespace
+
 namespace Common {
+
+bool ShowVideoAd() {
+    if (!eng::Advertisement::isReady()) return false;
+    eng::Advertisement::show();
+    return true;
+}
 
 bool IsBetweenLevelsVideoDue(const BetweenLevelsVideo& s, int nextLevel) {
     return s.showAdAfterLevel >= 1 && s.adsAllowed && !s.doubleCoins && s.videoAds && !s.adMob &&
@@ -25,6 +36,7 @@ void OnLevelComplete(std::shared_ptr<LevelInfo> data) {
     video.videoAds = dm->adsSettings.videoAds;
     video.adMob = dm->adsSettings.adMob;
     video.adsAllowed = progress->IsAdsAllowed();
+    video.doubleCoins = RewardedVideoState::doubleCoins;
 
     const CurrentTask task = progress->GetData(data->directoryName);
     if (data->currentLevel > task.dirLength) {
@@ -34,11 +46,7 @@ void OnLevelComplete(std::shared_ptr<LevelInfo> data) {
         LoadScene(1);
     }
 
-    if (IsBetweenLevelsVideoDue(video, data->currentLevel)) {
-        // The rewarded-video screens bring their own presentation; the between-levels video only needs
-        // a ready placement.
-        if (eng::Advertisement::isReady()) eng::Advertisement::show();
-    }
+    if (IsBetweenLevelsVideoDue(video, data->currentLevel)) ShowVideoAd();
 }
 
 }  // namespace Common

@@ -21,5 +21,15 @@ struct BetweenLevelsVideo {
 };
 // True when the video is due after solving level `nextLevel` − 1.
 bool IsBetweenLevelsVideoDue(const BetweenLevelsVideo& s, int nextLevel);
+// Shows the ads service's default placement when it is ready; false (and nothing shown) otherwise.
+bool ShowVideoAd();
 
 }  // namespace Common
+
+// What the level flow knows of the rewarded videos offered beside it (game/rewards).
+struct RewardedVideoState {
+    // The multiply button asked for the current video. Set when it is tapped, cleared when a reward
+    // button is created; while it is set the between-levels video is not requested, so a player who
+    // just watched one for double coins is not shown another at once.
+    static inline bool doubleCoins = false;
+};

@@ -12,11 +12,14 @@ namespace {
 // The more-games list is authored as JSON records whose picture is a sprite path.
 nlohmann::json gamesToJson(const std::vector<AnotherPublisherGame>& games) {
     nlohmann::json out = nlohmann::json::array();
-    for (const auto& g : games)
-        out.push_back({{"gameName", g.gameName},
-                       {"gameLink", g.gameLink},
-                       {"gameDescription", g.gameDescription},
-                       {"gamePicture", g.gamePicture ? g.gamePicture->name() : std::string()}});
+    for (const auto& g : games) {
+        nlohmann::json e = {{"gameName", g.gameName},
+                            {"gameLink", g.gameLink},
+                            {"gameDescription", g.gameDescription},
+                            {"gamePicture", g.gamePicture ? g.gamePicture->name() : std::string()}};
+        if (!g.localizedDescriptions.empty()) e["localizedDescriptions"] = g.localizedDescriptions;
+        out.push_back(std::move(e));
+    }
     return out;
 }
 
@@ -40,6 +43,14 @@ std::vector<AnotherPublisherGame> gamesFromJson(const nlohmann::json& j, const s
         g.gameName = str("gameName");
         g.gameLink = str("gameLink");
         g.gameDescription = str("gameDescription");
+        if (auto it = e.find("localizedDescriptions"); it != e.end()) {
+            if (it->is_object()) {
+                for (auto& [language, text] : it->items())
+                    if (text.is_string()) g.localizedDescriptions[language] = text.get<std::string>();
+            } else {
+                eng::log::error("DataManager.moreGamesItems[" + std::to_string(i) + "].localizedDescriptions: expected an object");
+            }
+        }
         std::string picture = str("gamePicture");
         // Keep the sprite already loaded for an unchanged name (instancing and dumps pass it back).
         if (i < current.size() && current[i].gamePicture && current[i].gamePicture->name() == picture)

@@ -27,6 +27,15 @@ struct AnotherPublisherGame {
     std::string gameLink;                      // store link, opened on tap (http and https only)
     std::string gameDescription;               // shown under the title
     std::shared_ptr<eng::Sprite> gamePicture;  // the game's icon (authored as a sprite path)
+    // The description in other languages, by language name ("german"); optional, authored as the
+    // object "localizedDescriptions". gameDescription serves every language not listed.
+    std::map<std::string, std::string> localizedDescriptions;
+
+    // The description to show in `language`.
+    const std::string& Description(const std::string& language) const {
+        auto it = localizedDescriptions.find(language);
+        return it != localizedDescriptions.end() && !it->second.empty() ? it->second : gameDescription;
+    }
 };
 
 // The settings a game maker authors on the game data component in scene 0; the defaults are the

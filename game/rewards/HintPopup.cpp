@@ -34,6 +34,11 @@ void HintPopup::awake() {
         }
     }
     const GameData* dm = GameData::Instance;
+    // Get coins turns the popup to its video side; without videos, or without that side, it could
+    // give nothing and is not shown.
+    const bool videos = dm && dm->adsSettings.videoAds && !dm->adsSettings.adMob;
+    if (!videos || !object()->find("ADcanvas"))
+        if (eng::Button* coins = buttons.size() > 3 ? buttons[3].get() : nullptr) coins->object()->setActive(false);
     if (dm && dm->adsSettings.sharing) {
         if (auto tpl = Common::LoadTemplate("Share")) {
             eng::SceneObject* obj = eng::instantiate(*tpl, object());
@@ -85,8 +90,12 @@ void HintPopup::start() {
     if (buttons.size() > 3)
         if (eng::Button* coins = buttons[3].get())
             connect(coins->onClick, [self] {
-                if (HintPopup* p = self.get())
-                    if (auto* anim = p->getComponent<eng::Animator>()) anim->play("adFlip");
+                if (HintPopup* p = self.get()) p->Flip(true);
+            });
+    if (eng::SceneObject* back = object()->find("ADcanvas/Back"))
+        if (auto* b = back->getComponent<eng::Button>())
+            connect(b->onClick, [self] {
+                if (HintPopup* p = self.get()) p->Flip(false);
             });
     auto closeOn = [this, self](eng::Button* b) {
         if (b)
@@ -97,6 +106,26 @@ void HintPopup::start() {
     closeOn(getComponent<eng::Button>());
     // The popup's own close button, when its look has one.
     if (eng::SceneObject* close = object()->find("Panel/Close")) closeOn(close->getComponent<eng::Button>());
+    if (eng::SceneObject* close = object()->find("ADcanvas/Close")) closeOn(close->getComponent<eng::Button>());
+}
+
+namespace {
+// Once the flip back is over the folded video side goes, or it would still take the hints' taps.
+eng::Task hideVideoSideAfterFlip(eng::Ref<eng::Animator> anim, eng::Ref<eng::SceneObject> side) {
+    co_await eng::WaitUntil([anim] { return !anim || !anim->isInState("adFlipBack"); });
+    if (anim && side && !anim->isInState("adFlip")) side->setActive(false);
+}
+}  // namespace
+
+void HintPopup::Flip(bool toVideoSide) {
+    eng::SceneObject* side = object()->find("ADcanvas");
+    if (side && toVideoSide) side->setActive(true);
+    BoardSound::Play("blup");
+    auto* anim = getComponent<eng::Animator>();
+    if (!anim) return;
+    anim->play(toVideoSide ? "adFlip" : "adFlipBack");
+    if (!toVideoSide && side)
+        startTask(hideVideoSideAfterFlip(eng::Ref<eng::Animator>(anim), eng::Ref<eng::SceneObject>(side)), "HideVideoSide");
 }
 
 void HintPopup::update() {

@@ -2,8 +2,11 @@
 //
 // `buttons` [0], [1], [2] are the three hint buttons, each with a child "Text" (a localized label)
 // and a child "Image/cost" (the price); [3] is the get-coins button, which turns the popup to its
-// video side ("ADcanvas", animator state "adFlip"). The popup's own button (the dimmed background),
-// a close button at "Panel/Close" when the look has one, and Escape close it. On choose-an-answer
+// video side: the child "ADcanvas" (holding a reward button, AdManager) is shown and the animator
+// plays "adFlip"; "ADcanvas/Back" turns it back ("adFlipBack"). Without video ads in the settings,
+// or without a video side, the get-coins button is hidden. The popup's own button (the dimmed
+// background), close buttons at "Panel/Close" and "ADcanvas/Close" when the look has them, and
+// Escape close it. On choose-an-answer
 // levels the three hints are the answer hints (remove one, remove two, a chance to mistake); with
 // sharing on, a share button sits first in the popup and closes it with a share request that the
 // board carries out.
@@ -27,6 +30,8 @@ public:
 
     // Closes the popup (deactivates it).
     void Close();
+    // Turns the popup to its video side, or back to the hints.
+    void Flip(bool toVideoSide);
     eng::Button* shareButton() const { return share.get(); }
 
 protected:

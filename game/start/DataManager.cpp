@@ -156,6 +156,7 @@ void DataManager::Initialize() {
 
     // 10. The player's consent choice.
     adsSettings.nonpersonalizedAds = eng::Prefs::getInt("gdpr", 0) == 1;
+    eng::Advertisement::setPersonalizedAds(!adsSettings.nonpersonalizedAds);
 
     // 11. The content file.
     startLoadingStep(LoadingStepType::localized_data);

@@ -84,7 +84,8 @@ void MainMenuManager::start() {
     DataManager* dm = DataManager::Instance;
     eng::SceneObject* canvas = mainTransform.get();
 
-    if (dm && dm->isMoreGamesEnabled && canvas) {
+    // Without games to list the button would open an empty popup: it is not offered then.
+    if (dm && dm->isMoreGamesEnabled && !dm->moreGamesItems.empty() && canvas) {
         if (eng::SceneObject* panel = canvas->find("Buttons")) {
             if (auto tpl = Common::LoadTemplate("MoreGamesMenuButton")) {
                 panel->rect.sizeDelta.y += 85;

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/resources/Registry.h"
 #include "game/board/LevelManager.h"
+#include "game/rewards/MultiplyCoinsButton.h"
 #include "game/start/DataManager.h"
 #include "game/common/MenuSound.h"
 #include "game/ui/WinPopup.h"
@@ -23,6 +24,9 @@ void SimpleWinPopup::awake() {
     const int coins = LevelManager::completeLvlCoins;
     if (answer) answer->text = WinPopup::AnswerText(LevelManager::rightAnswer);
     if (cost) cost->text = WinPopup::CostText(coins);
+    connect(MultiplyCoinsButton::OnRewardMultiplied, [label = cost](int total) {
+        if (eng::Text* t = label.get()) t->text = WinPopup::CostText(total);
+    });
     if (eng::Button* b = continueButton.get()) {
         eng::CompRef<eng::Button> ref = continueButton;
         connect(b->onClick, [ref] { WinPopup::Continue(ref.get()); });

@@ -14,6 +14,7 @@
 #include "game/board/LevelFlow.h"
 #include "game/board/LevelManager.h"
 #include "game/board/UIManager.h"
+#include "game/rewards/MultiplyCoinsButton.h"
 #include "game/start/DataManager.h"
 #include "game/common/Common.h"
 #include "game/common/MenuSound.h"
@@ -126,6 +127,9 @@ void WinPopup::Initialize() {
     // 7. The texts.
     if (answer) answer->text = AnswerText(LevelManager::rightAnswer);
     if (cost) cost->text = CostText(coins);
+    connect(MultiplyCoinsButton::OnRewardMultiplied, [label = cost](int total) {
+        if (eng::Text* t = label.get()) t->text = CostText(total);
+    });
 
     // 8. Continue.
     if (eng::Button* b = continueButton.get()) {

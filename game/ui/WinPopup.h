@@ -7,6 +7,8 @@
 // The popup's animator has the flags "winPopup1" (a level with a picture) and "winPopup2" (a level
 // shown without one, which also takes the `scaledCanvas` frame); its own image takes the level's
 // colour. The continue button stops the sound effects and moves on (Common::OnLevelComplete), once.
+// When the double-coins button pays (MultiplyCoinsButton::OnRewardMultiplied) `cost` shows the
+// reward paid in all.
 //
 // Common::SpawnResourcesObject — the delayed creation of a packed template, with a sound — is
 // declared here too; the extras of the popup and other screens use it.

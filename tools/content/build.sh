@@ -21,6 +21,7 @@ fi
 
 node "$here/scripts/content.mjs" "$assets"
 node "$here/scripts/ui.mjs" "$assets"
+node "$here/scripts/popups.mjs" "$assets"
 rm -rf "$assets/Resources/Sounds"
 "$here/scripts/sounds.sh" "$assets/Resources/Sounds"
 echo "sounds: $(ls "$assets/Resources/Sounds" | wc -l) files"

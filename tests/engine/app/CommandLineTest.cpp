@@ -61,6 +61,7 @@ const Refusal kRefusals[] = {
     {{"--screenshot"}, "--screenshot needs a value (--screenshot FILE)"},
     {{"--flavour"}, "--flavour needs a value (--flavour NAME)"},
     {{"--flavour", "bitter"}, "--flavour: sweet or sour, got \"bitter\""},
+    {{"--ads", "none"}, "--ads takes fill or no-fill, got \"none\""},
     // A valid option before or after does not save a bad one.
     {{"--seed", "3", "--headless", "--size", "0x0", "--frames", "5"}, "--size takes WIDTHxHEIGHT (16..8192), got \"0x0\""},
 };
@@ -104,7 +105,7 @@ TEST(CommandLine, AcceptedOptionsReachTheirFields) {
     std::string error;
     auto o = eng::app::parseOptions({"--headless", "--size", "16x8192", "--frames", "0", "--seed", "4294967295",
                                      "--data-dir", "d", "--assets", "a", "--screenshot", "s.png", "--automation",
-                                     "--mood", "-calm", "--loud"},
+                                     "--ads", "no-fill", "--mood", "-calm", "--loud"},
                                     game, error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -117,6 +118,8 @@ TEST(CommandLine, AcceptedOptionsReachTheirFields) {
     EXPECT_EQ(o->dataDir, "d");
     EXPECT_EQ(o->assetsDir, "a");
     EXPECT_EQ(o->screenshot, "s.png");
+    EXPECT_TRUE(o->adsNoFill);
+    EXPECT_FALSE(eng::app::parseOptions({"--ads", "fill"}, game, error)->adsNoFill);
     EXPECT_EQ(o->extra, (std::map<std::string, std::string>{{"mood", "-calm"}, {"loud", "1"}}));
 
     // Only declared options are the game's: the same line without the declarations is refused.

@@ -238,3 +238,24 @@ TEST_F(AdsTest, TheLocalProviderIsTheDefault) {
     EXPECT_NE(dynamic_cast<eng::LocalAdsProvider*>(Advertisement::provider()), nullptr);
     EXPECT_TRUE(Advertisement::isInitialized());
 }
+
+TEST_F(AdsTest, TheConsentChoiceReachesTheProviderAtInitialisationAndOnEveryChange) {
+    EXPECT_TRUE(Advertisement::personalizedAds()) << "personalised until the player chose";
+    Advertisement::setPersonalizedAds(false);  // before there is a provider
+    auto& p = scripted();
+    EXPECT_TRUE(p.personalizedChoices().empty());
+    Advertisement::initialize("id");
+    EXPECT_EQ(p.personalizedChoices(), std::vector<bool>{false});
+    Advertisement::setPersonalizedAds(true);
+    EXPECT_EQ(p.personalizedChoices(), (std::vector<bool>{false, true}));
+    EXPECT_TRUE(Advertisement::personalizedAds());
+
+    // A provider installed later learns the choice in force.
+    Advertisement::setPersonalizedAds(false);
+    auto local = std::make_unique<eng::LocalAdsProvider>();
+    auto* raw = local.get();
+    Advertisement::setProvider(std::move(local));
+    EXPECT_FALSE(raw->personalized());
+    Advertisement::reset();
+    EXPECT_TRUE(Advertisement::personalizedAds());
+}

@@ -123,9 +123,13 @@ GameRun play(const Case& c) {
     return r;
 }
 
-// Commands that bring the start menu up and open the category list (answer 4 is the first after).
-const std::vector<std::string> kOpenList = {"waitfor Canvas/Buttons/Play 10", "wait 2", "tap Canvas/Buttons/Play",
-                                            "step 10"};
+// Commands that bring the start menu up, confirm the first-start consent dialog (two pages) and open
+// the category list; answer kAfterList is the first after them.
+const std::vector<std::string> kOpenList = {"waitfor Canvas/Buttons/Play 10", "wait 2",
+                                            "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
+                                            "tap Canvas/GDPR_dialog/Panel/Confirm", "step 2",
+                                            "tap Canvas/Buttons/Play", "step 10"};
+const size_t kAfterList = kOpenList.size();
 std::vector<std::string> openListThen(std::vector<std::string> more) {
     std::vector<std::string> c = kOpenList;
     c.insert(c.end(), more.begin(), more.end());
@@ -176,22 +180,22 @@ const Case kCases[] = {
      false, "", openListThen({std::string("tree ") + kList + "2/Text2"}), 0, {},
      [](const GameRun& r) {
          auto cats = sampleCategories();
-         EXPECT_EQ(r.text(4), "0/" + std::to_string(cats[2].levels));
+         EXPECT_EQ(r.text(kAfterList), "0/" + std::to_string(cats[2].levels));
      }},
     // ---- the preferences
     {"prefs_garbage", [](GameRun& r) { writeAll(r.data() / "prefs.json", fixture("prefs-garbage.json")); }, false, "",
      openListThen({"find DirectoryButton"}), 0, {"prefs.json is damaged", "kept as"},
      [](const GameRun& r) {
-         EXPECT_FALSE(r.answers.at(4)["paths"].empty()) << "the start-up finished";
+         EXPECT_FALSE(r.answers.at(kAfterList)["paths"].empty()) << "the start-up finished";
          EXPECT_EQ(readAll(r.data() / "prefs.json.damaged"), fixture("prefs-garbage.json"));
      }},
     {"prefs_language_not_offered", [](GameRun& r) { writeAll(r.data() / "prefs.json", fixture("prefs-unknown-language.json")); },
      false, "", openListThen({"find DirectoryButton", "find ErrorPopup", "prefs"}), 0,
      {"The stored language \"klingon\" is not one this game offers"},
      [](const GameRun& r) {
-         EXPECT_FALSE(r.answers.at(4)["paths"].empty()) << "the start-up finished";
-         EXPECT_EQ(r.answers.at(5)["paths"], json::array());
-         EXPECT_EQ(r.answers.at(6)["prefs"].value("language", ""), "english");
+         EXPECT_FALSE(r.answers.at(kAfterList)["paths"].empty()) << "the start-up finished";
+         EXPECT_EQ(r.answers.at(kAfterList + 1)["paths"], json::array());
+         EXPECT_EQ(r.answers.at(kAfterList + 2)["prefs"].value("language", ""), "english");
      }},
     // ---- the content
     {"content_not_json",
@@ -218,8 +222,8 @@ const Case kCases[] = {
      true, "", openListThen({std::string("tree ") + kList + "1/Text2", std::string("tree ") + kList + "2/Text2"}), 0,
      {"has no levels; its card does not open the board"},
      [](const GameRun& r) {
-         EXPECT_EQ(r.text(4), "0/0");
-         EXPECT_EQ(r.text(5), "0/" + std::to_string(sampleCategories()[2].levels));
+         EXPECT_EQ(r.text(kAfterList), "0/0");
+         EXPECT_EQ(r.text(kAfterList + 1), "0/" + std::to_string(sampleCategories()[2].levels));
      }},
     // ---- templates, settings records and scenes
     {"assets_without_scenes", [](GameRun& r) { fs::remove_all(r.assets() / "Scenes"); }, true, "", {"step 5"}, 1,
@@ -233,10 +237,10 @@ const Case kCases[] = {
      [](GameRun& r) { writeAll(r.assets() / "Resources/~PREFABS/LoadingScreen.json", R"({"name": "LoadingScreen", "children": [)"); },
      true, "", openListThen({"find DirectoryButton"}), 0,
      {"~PREFABS/LoadingScreen.json: not valid JSON", "the start-up goes on without it"},
-     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(4)["paths"].empty()) << "the start-up finished"; }},
+     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(kAfterList)["paths"].empty()) << "the start-up finished"; }},
     {"loading_settings_missing", [](GameRun& r) { fs::remove(r.assets() / "Resources/LoadingSettings.json"); }, true, "",
      openListThen({"find DirectoryButton"}), 0, {"There is no LoadingSettings.asset in Resources folder"},
-     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(4)["paths"].empty()) << "the start-up finished"; }},
+     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(kAfterList)["paths"].empty()) << "the start-up finished"; }},
     {"error_popup_template_nested_too_deeply",
      [](GameRun& r) {
          std::string deep;

@@ -162,6 +162,48 @@ sprite('answer', 192, 128, block(192, 128, 40, 14, '#FFFFFF', P.cellEdge,
 sprite('chip', 160, 96, block(160, 96, 40, 10, '#FFFFFF', '#D8D8D8'), blockBorder(40, 10));
 sprite('clue', 128, 128, `<rect x="2" y="2" width="124" height="124" rx="30" fill="${P.background}" stroke="${P.panelShade}" stroke-width="4"/>`,
   [34, 34, 34, 34]);
+// Rewards and the popups beside the game.
+// The chest: a wooden box with gold bands and a lock plate (greyed by its button while it is locked).
+sprite('chest', 192, 176, `<ellipse cx="96" cy="164" rx="80" ry="10" fill="#000000" fill-opacity="0.12"/>` +
+  `<rect x="18" y="84" width="156" height="76" rx="14" fill="#8A5328"/><rect x="18" y="80" width="156" height="72" rx="14" fill="#B9773E"/>` +
+  `<path d="M14 92 V66 C14 40 38 24 64 24 H128 C154 24 178 40 178 66 V92 Z" fill="#C98546"/>` +
+  `<path d="M30 52 C38 38 52 32 66 32 H126 C140 32 154 38 162 52" fill="none" stroke="#FFFFFF" stroke-opacity="0.25" stroke-width="8" stroke-linecap="round"/>` +
+  `<rect x="14" y="84" width="164" height="14" fill="${P.coinEdge}"/><rect x="14" y="84" width="164" height="9" fill="${P.coin}"/>` +
+  `<rect x="38" y="24" width="18" height="136" fill="${P.coinEdge}"/><rect x="38" y="24" width="12" height="136" fill="${P.coin}"/>` +
+  `<rect x="136" y="24" width="18" height="136" fill="${P.coinEdge}"/><rect x="136" y="24" width="12" height="136" fill="${P.coin}"/>` +
+  `<rect x="76" y="72" width="40" height="50" rx="10" fill="${P.coinEdge}"/><rect x="76" y="70" width="40" height="46" rx="10" fill="${P.coin}"/>` +
+  `<circle cx="96" cy="88" r="7" fill="#6E4020"/><rect x="92" y="90" width="8" height="16" rx="4" fill="#6E4020"/>`);
+// A small pile of coins (the hints popup's video side).
+const coinAt = (x, y, r) => `<circle cx="${x}" cy="${y + r * 0.1}" r="${r}" fill="${P.coinEdge}"/><circle cx="${x}" cy="${y}" r="${r}" fill="${P.coin}"/>` +
+  `<circle cx="${x}" cy="${y}" r="${r * 0.76}" fill="none" stroke="${P.coinEdge}" stroke-width="${r * 0.1}"/>` +
+  `<path d="${starPath(x, y + r * 0.03, r * 0.48, r * 0.21)}" fill="${P.coinEdge}"/>`;
+sprite('coins_pile', 256, 192, `<ellipse cx="128" cy="178" rx="110" ry="12" fill="#000000" fill-opacity="0.12"/>` +
+  coinAt(70, 118, 54) + coinAt(186, 118, 54) + coinAt(128, 84, 64));
+// Speech bubble for short messages (nine-sliced; the tail sits at the bottom centre of the
+// art and stays there because it is inside the bottom border).
+sprite('bubble', 128, 128, `<rect x="0" y="8" width="128" height="100" rx="30" fill="${P.panelShade}"/>` +
+  `<rect x="0" y="0" width="128" height="100" rx="30" fill="${P.panel}"/>` +
+  `<path d="M52 98 L64 122 L76 98 Z" fill="${P.panel}"/>`, [36, 40, 36, 32]);
+icon('video', `<path d="M22 18 H74 a12 12 0 0 1 12 12 V66 a12 12 0 0 1 -12 12 H22 a12 12 0 0 1 -12 -12 V30 a12 12 0 0 1 12 -12 Z M40 32 L64 48 L40 64 Z" fill="${W}" fill-rule="evenodd"/>`);
+icon('spinner', `<path d="M48 14 a34 34 0 1 1 -34 34" fill="none" stroke="${W}" stroke-width="12" stroke-linecap="round"/>`);
+icon('games', `<rect x="12" y="12" width="32" height="32" rx="9" fill="${W}"/><rect x="52" y="12" width="32" height="32" rx="9" fill="${W}"/>` +
+  `<rect x="12" y="52" width="32" height="32" rx="9" fill="${W}"/><circle cx="68" cy="68" r="17" fill="${W}"/>`);
+icon('check', `<path d="M20 50 L40 70 L78 28" fill="none" stroke="${W}" stroke-width="13" stroke-linecap="round" stroke-linejoin="round"/>`);
+icon('star', `<path d="${starPath(48, 50, 40, 17)}" fill="${W}" stroke="${W}" stroke-width="6" stroke-linejoin="round"/>`);
+icon('shield', `<path d="M48 10 L80 22 V46 C80 66 66 80 48 88 C30 80 16 66 16 46 V22 Z M48 34 a9 9 0 0 0 -5 16 L40 66 H56 L53 50 a9 9 0 0 0 -5 -16 Z" fill="${W}" fill-rule="evenodd"/>`);
+
+// Icons of the maker's other games in the sample's more-games list: rounded squares in the palette.
+const appIcon = (name, bg, body) => sprite(name, 192, 192, `<rect x="0" y="6" width="192" height="186" rx="44" fill="${shade(bg, 0.25)}"/>` +
+  `<rect x="0" y="0" width="192" height="186" rx="44" fill="${bg}"/><rect x="18" y="12" width="156" height="34" rx="17" fill="#FFFFFF" fill-opacity="0.16"/>${body}`);
+const tileAt = (x, y, s, fill, letter) => `<rect x="${x}" y="${y + s * 0.08}" width="${s}" height="${s}" rx="${s * 0.2}" fill="${shade(fill, 0.25)}"/>` +
+  `<rect x="${x}" y="${y}" width="${s}" height="${s}" rx="${s * 0.2}" fill="${fill}"/>` +
+  `<text x="${x + s / 2}" y="${y + s * 0.74}" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="${s * 0.66}" fill="#FFFFFF">${letter}</text>`;
+appIcon('game_junior', P.accent, tileAt(22, 60, 64, P.danger, 'A') + tileAt(64, 98, 64, P.secondary, 'B') + tileAt(106, 60, 64, P.success, 'C'));
+const petal = (a) => `<ellipse cx="96" cy="62" rx="22" ry="30" fill="#FFFFFF" transform="rotate(${a} 96 96)"/>`;
+appIcon('game_garden', P.success, [0, 72, 144, 216, 288].map(petal).join('') +
+  `<circle cx="96" cy="96" r="22" fill="${P.accent}"/><rect x="90" y="120" width="12" height="50" rx="6" fill="${shade(P.success, 0.35)}"/>`);
+appIcon('game_quiz', P.secondary, `<rect x="36" y="40" width="120" height="96" rx="30" fill="#FFFFFF"/><path d="M70 130 L62 160 L98 134 Z" fill="#FFFFFF"/>` +
+  `<text x="96" y="120" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="84" fill="${P.secondary}">?</text>`);
 
 const sortedSprites = Object.fromEntries(Object.keys(sprites).sort().map((k) => [k, sprites[k]]));
 fs.writeFileSync(path.join(outDir, 'sprites.json'), `${JSON.stringify(sortedSprites, null, 4)}\n`);

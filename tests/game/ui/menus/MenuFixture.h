@@ -1,6 +1,9 @@
 // The bundled start menu (scene 0) with its game data ready; tests replace the content and the
-// progress before they open the category list.
+// progress before they open the category list. `beforeStart` sets the preferences the game finds at
+// start-up; by default the player has confirmed the first-start consent dialog (which would
+// otherwise cover the menu).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Unicode.h"
 #include "engine/core/World.h"
+#include "engine/io/Prefs.h"
 #include "engine/ui/Text.h"
 #include "game/start/DataManager.h"
 #include "game/save/SaveManager.h"
@@ -24,7 +28,13 @@ inline constexpr const char* kList = "Canvas/Directories/Frame/Scroll/Viewport/L
 
 class StartMenu {
 public:
-    explicit StartMenu(test::HarnessOptions options = {}) : h(options) { load(); }
+    static void consentConfirmed() { eng::Prefs::setInt("confirmed", 1); }
+
+    explicit StartMenu(test::HarnessOptions options = {}, std::function<void()> beforeStart = consentConfirmed)
+        : h(options) {
+        if (beforeStart) beforeStart();
+        load();
+    }
 
     // (Re)loads scene 0 and waits until the menu has wired its buttons.
     void load() {
