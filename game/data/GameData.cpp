@@ -76,6 +76,7 @@ void GameSettings::reflectSettings(eng::FieldVisitor& f) {
     f.field("rightToLeftWords", rightToLeftWords);
     f.field("disablePictureMoveInWithHand", disablePictureMoveInWithHand);
     f.field("colors", colors);
+    f.field("levelTextColors", levelTextColors);
     f.field("simplifiedWinPopup", simplifiedWinPopup);
     f.field("withoutWinPopup", withoutWinPopup);
     f.field("imageDescriptionButton", imageDescriptionButton);

@@ -53,6 +53,9 @@ struct GameSettings {
     bool rightToLeftWords = false;
     bool disablePictureMoveInWithHand = false;
     std::vector<eng::Color> colors;
+    // Text drawn on the level colour takes the first of these that is readable on it (see
+    // game/data/LevelColors.h); empty: every text keeps its authored colour.
+    std::vector<eng::Color> levelTextColors;
     // Level completion and popups.
     bool simplifiedWinPopup = false;
     bool withoutWinPopup = false;

@@ -329,7 +329,8 @@ TEST(DataManagerSettings, AreReflectedUnderTheirNamesWithTheirDefaults) {
         {"debugButton", false}, {"defaultWinReward", 0}, {"enableLevelLocking", false}, {"unlockedAtStart", 2},
         {"unlockStep", 1}, {"enableSubcategories", false}, {"fullLettersCount", 0}, {"addSecondLineAfterXLetters", 12},
         {"isThirdRowRequired", false}, {"removeCleaningButtons", false}, {"rightToLeftWords", false},
-        {"disablePictureMoveInWithHand", false}, {"colors", nlohmann::json::array()}, {"simplifiedWinPopup", false},
+        {"disablePictureMoveInWithHand", false}, {"colors", nlohmann::json::array()},
+        {"levelTextColors", nlohmann::json::array()}, {"simplifiedWinPopup", false},
         {"withoutWinPopup", false}, {"imageDescriptionButton", false}, {"disableCharacters", false},
         {"disableFireworks", false}, {"multipleCoinsAdReward", false}, {"solveTaskCost", 0}, {"coinsMultiplayer", 2},
         {"enableEducation", false}, {"pixelateFirst", 15}, {"pixelateSecond", 20}, {"pixelateThird", 25},
@@ -360,7 +361,7 @@ TEST(ShippedStartMenu, StartsTheSampleGamesData) {
     DataManager& dm = *DataManager::Instance;
     EXPECT_EQ(dm.Languages.front(), "english");
     EXPECT_GE(dm.levelsData.size(), 10u);
-    EXPECT_EQ(dm.colors.size(), 8u);
+    EXPECT_EQ(dm.colors.size(), 9u);
     EXPECT_TRUE(dm.adsSettings.videoAds);
     EXPECT_EQ(eng::World::get().findAllWithTag("main_canvas").size(), 1u);
     EXPECT_EQ(eng::World::get().findAllNamed("ErrorPopup").size(), 0u);
