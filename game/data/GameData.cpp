@@ -84,6 +84,7 @@ void GameSettings::reflectSettings(eng::FieldVisitor& f) {
     f.field("disableFireworks", disableFireworks);
     f.field("multipleCoinsAdReward", multipleCoinsAdReward);
     f.field("solveTaskCost", solveTaskCost);
+    f.field("revealLetterCost", revealLetterCost);
     f.field("coinsMultiplayer", coinsMultiplayer);
     f.field("enableEducation", enableEducation);
     f.field("pixelateFirst", pixelateFirst);

@@ -65,6 +65,10 @@ struct GameSettings {
     bool multipleCoinsAdReward = false;
     // Hints.
     int solveTaskCost = 0;
+    // Above 0: revealing a letter costs this on every level, whatever the answer's length, so the
+    // same picture costs the same in every language. 0: the price follows from `solveTaskCost` and
+    // the length (see game/board/HintPrices.h).
+    int revealLetterCost = 0;
     // Rewarded videos.
     int coinsMultiplayer = 2;
     // Tutorial.
