@@ -293,6 +293,64 @@ TEST_F(ContentTool, NewCategoryWritesNothingWhenAFileIsUnreadable) {
     EXPECT_EQ(readText(english()), before);
 }
 
+// The board's level colours (scene 0's DataManager) against the text drawn on them.
+struct LevelColourCase {
+    const char* what;
+    std::string settings;  // the DataManager's fields
+    bool markedTemplate;   // a template with a text marked LevelColorContrast (#FFFFFF)
+    std::vector<std::string> named, notNamed;
+};
+void PrintTo(const LevelColourCase& c, std::ostream* os) { *os << c.what; }
+
+class ContentToolLevelColours : public ContentTool, public ::testing::WithParamInterface<LevelColourCase> {};
+
+TEST_P(ContentToolLevelColours, PairsBelowAAAreNamed) {
+    const LevelColourCase& c = GetParam();
+    fs::create_directories(pack / "Scenes");
+    writeText(pack / "Scenes/scene0.json", "{\"objects\": [{\"name\": \"Start\", \"children\": [{\"name\": \"DataManager\", "
+                                           "\"components\": [{\"type\": \"DataManager\", " + c.settings + "}]}]}]}");
+    if (c.markedTemplate) {
+        fs::create_directories(pack / "Resources/~PREFABS");
+        writeText(pack / "Resources/~PREFABS/Tile.json",
+                  "{\"name\": \"Tile\", \"children\": [{\"name\": \"Label\", \"components\": [{\"type\": \"Text\", "
+                  "\"color\": \"#FFFFFFFF\"}, {\"type\": \"LevelColorContrast\"}]}, {\"name\": \"Shadow\", \"components\": "
+                  "[{\"type\": \"Text\", \"color\": \"#00000052\"}, {\"type\": \"LevelColorContrast\", \"shade\": true}]}]}");
+    }
+    ToolRun r = runTool({"validate", pack.string()});
+    EXPECT_EQ(r.code, 0) << "unreadable colours warn; they do not break the pack\n" << r.output;
+    for (const std::string& line : c.named) EXPECT_NE(r.output.find("warning: Scenes/scene0.json: " + line), std::string::npos) << r.output;
+    for (const std::string& part : c.notNamed) EXPECT_EQ(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentToolLevelColours,
+    ::testing::Values(
+        LevelColourCase{"white_only_fails_on_yellow",
+                        "\"colors\": [\"#F2B705\", \"#2B6BF3\", \"#F2B705\"], \"levelTextColors\": [\"#FFFFFF\"]",
+                        false,
+                        {"DataManager.colors[0]: #F2B705: no levelTextColors entry reaches 4.50:1 on it (the best, #FFFFFF, has 1.81:1)"},
+                        {"colors[1]", "colors[2]"}},
+        LevelColourCase{"a_dark_text_reads_where_white_does_not",
+                        "\"colors\": [\"#F2B705\", \"#2B6BF3\", \"#F2B705\"], \"levelTextColors\": [\"#FFFFFF\", \"#2B2838\"]",
+                        false, {}, {"DataManager.colors"}},
+        LevelColourCase{"without_text_colours_the_marked_texts_count",
+                        "\"colors\": [\"#F2B705\", \"#2B6BF3\", \"#F2B705\"]", true,
+                        {"DataManager.colors[0]: #F2B705 under text #FFFFFF (Resources/~PREFABS/Tile.json: Tile/Label) has 1.81:1, "
+                         "below 4.50:1"},
+                        {"colors[1]", "Tile/Shadow"}},
+        LevelColourCase{"a_last_colour_of_its_own_is_never_drawn",
+                        "\"colors\": [\"#2B6BF3\", \"#F2B705\"], \"levelTextColors\": [\"#FFFFFF\"]", false,
+                        {"DataManager.colors[1]: #F2B705 is never drawn: the board draws one of the first 1 colours"},
+                        {"no levelTextColors entry"}}),
+    [](const ::testing::TestParamInfo<LevelColourCase>& info) { return std::string(info.param.what); });
+
+TEST(ShippedPack, LevelColoursAreReadableAndAllDrawn) {
+    if (std::string(LEXIPIC_CONTENT_TOOL).empty()) GTEST_SKIP() << "lexipic-content is not built";
+    ToolRun r = runTool({"validate", std::string(LEXIPIC_SOURCE_DIR) + "/assets"});
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("DataManager.colors"), std::string::npos) << r.output;
+}
+
 TEST_F(ContentTool, WrongUsageShowsHowToCallIt) {
     ToolRun r = runTool({"validate"});
     EXPECT_EQ(r.code, 2);
