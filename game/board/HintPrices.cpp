@@ -34,6 +34,7 @@ void FillWordPrices(Table& cost, const WordSettings& s, int letterCount) {
         cost[1] = CeilToInt(c / 1.8f / 10.f) * 10;
         cost[0] = CeilToInt(c * 2.5f / n / 10.f) * 10;
     }
+    if (s.revealLetterCost > 0) cost[0] = s.revealLetterCost;
 }
 
 void FillChoicePrices(Table& cost, int v) {

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "engine/core/Contrast.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/resources/Registry.h"
 #include "game/board/UIManager.h"
 #include "game/data/GameData.h"
+#include "game/data/LevelColors.h"
 
 ENG_REGISTER_COMPONENT(LetterField);
 
@@ -36,10 +38,26 @@ void LetterField::refreshLook() {
         if (sprite) img->sprite = sprite;
     }
     if (auto* t = text.get()) {
-        eng::Color c = state == 2 ? UIManager::levelColor : textColor_;
+        eng::Color c = state == 2 ? lockedInk() : textColor_;
         c.a = textColor_.a;
         t->color = c;
     }
+}
+
+eng::Color LetterField::lockedInk() const {
+    const GameData* dm = GameData::Instance;
+    if (!dm || dm->levelTextColors.empty()) return UIManager::levelColor;
+    // The paper is what the field's picture shows at its centre, tinted by the image.
+    eng::Color paper = eng::Color::white();
+    if (auto* img = getComponent<eng::Image>()) {
+        paper = img->color;
+        if (img->sprite && img->sprite->texture()) {
+            const eng::Vec2 centre = img->sprite->rect().center();
+            paper = paper * img->sprite->texture()->getPixel(static_cast<int>(centre.x), static_cast<int>(centre.y));
+        }
+    }
+    return eng::shadeToContrast(UIManager::levelColor, eng::composite(paper, eng::Color::white()),
+                                LevelColors::kMinimumContrast);
 }
 
 std::string LetterField::getText() const {

@@ -31,7 +31,8 @@ public:
     bool isDragged = false;
     eng::Ref<Letter> letterReference;
     // The field's look: the image's sprite when empty and when it shows a letter (authored; none
-    // keeps the image as it is). A letter placed by a hint is shown in the level colour.
+    // keeps the image as it is). A letter placed by a hint is shown in the level colour, darkened
+    // until readable on the field when the maker gives levelTextColors (see LevelColorContrast.h).
     std::shared_ptr<eng::Sprite> emptySprite;
     std::shared_ptr<eng::Sprite> filledSprite;
 
@@ -49,6 +50,7 @@ protected:
 
 private:
     void refreshLook();
+    eng::Color lockedInk() const;
     int shownState_ = -1;  // 0 empty, 1 filled, 2 locked
     eng::Color textColor_;
 };

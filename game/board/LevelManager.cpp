@@ -145,7 +145,7 @@ std::vector<char32_t> LevelManager::CreateListOfLetters(const std::vector<char32
 void LevelManager::FillHintPrices() {
     GameData* dm = GameData::Instance;
     HintPrices::WordSettings s;
-    if (dm) s = {dm->solveTaskCost, dm->pixelateCost, dm->plankCost, dm->erasureCost};
+    if (dm) s = {dm->solveTaskCost, dm->pixelateCost, dm->plankCost, dm->erasureCost, dm->revealLetterCost};
     // Order as at every level start: the fixed prices, the bet already made, then the word hints.
     hintsCost[2] = s.solveTaskCost;
     hintsCost[3] = s.pixelateCost;

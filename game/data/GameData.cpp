@@ -87,6 +87,7 @@ void GameSettings::reflectSettings(eng::FieldVisitor& f) {
     f.field("rightToLeftWords", rightToLeftWords);
     f.field("disablePictureMoveInWithHand", disablePictureMoveInWithHand);
     f.field("colors", colors);
+    f.field("levelTextColors", levelTextColors);
     f.field("simplifiedWinPopup", simplifiedWinPopup);
     f.field("withoutWinPopup", withoutWinPopup);
     f.field("imageDescriptionButton", imageDescriptionButton);
@@ -94,6 +95,7 @@ void GameSettings::reflectSettings(eng::FieldVisitor& f) {
     f.field("disableFireworks", disableFireworks);
     f.field("multipleCoinsAdReward", multipleCoinsAdReward);
     f.field("solveTaskCost", solveTaskCost);
+    f.field("revealLetterCost", revealLetterCost);
     f.field("coinsMultiplayer", coinsMultiplayer);
     f.field("enableEducation", enableEducation);
     f.field("pixelateFirst", pixelateFirst);

@@ -62,6 +62,9 @@ struct GameSettings {
     bool rightToLeftWords = false;
     bool disablePictureMoveInWithHand = false;
     std::vector<eng::Color> colors;
+    // Text drawn on the level colour takes the first of these that is readable on it (see
+    // game/data/LevelColors.h); empty: every text keeps its authored colour.
+    std::vector<eng::Color> levelTextColors;
     // Level completion and popups.
     bool simplifiedWinPopup = false;
     bool withoutWinPopup = false;
@@ -71,6 +74,10 @@ struct GameSettings {
     bool multipleCoinsAdReward = false;
     // Hints.
     int solveTaskCost = 0;
+    // Above 0: revealing a letter costs this on every level, whatever the answer's length, so the
+    // same picture costs the same in every language. 0: the price follows from `solveTaskCost` and
+    // the length (see game/board/HintPrices.h).
+    int revealLetterCost = 0;
     // Rewarded videos.
     int coinsMultiplayer = 2;
     // Tutorial.

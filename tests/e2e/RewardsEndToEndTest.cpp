@@ -89,24 +89,24 @@ TEST(RewardsEndToEnd, RunDryWatchAVideoFromTheHintsPopupAndBuyTheHint) {
         "tree Canvas/HintsPopup",                                // 22: closed
         "prefs",                                                 // 23
     };
-    const GameRun r = play("dry", 40, commands);
+    const GameRun r = play("dry", 20, commands);
     ASSERT_EQ(r.exitCode, 0);
     ASSERT_EQ(r.answers.size(), commands.size() + 2) << "every command answered, quit, and the save read";
     for (size_t i = 0; i < commands.size(); ++i) EXPECT_TRUE(r.at(i).value("ok", false)) << commands[i] << " -> " << r.at(i).dump();
 
-    // The sample's first level is a short word: its letter costs more than 40 and at most 140.
+    // A letter costs more than the 20 coins the player has left, and at most what the video pays.
     const int price = std::stoi(r.text(5));
-    ASSERT_GT(price, 40);
-    ASSERT_LE(price, 140);
-    EXPECT_EQ(r.text(2), "40");
-    EXPECT_EQ(r.text(8), "40") << "a hint the player cannot afford is refused";
+    ASSERT_GT(price, 20);
+    ASSERT_LE(price, 120);
+    EXPECT_EQ(r.text(2), "20");
+    EXPECT_EQ(r.text(8), "20") << "a hint the player cannot afford is refused";
     EXPECT_TRUE(r.active(9));
-    EXPECT_EQ(r.text(15), "140") << "the video paid the sample's reward";
+    EXPECT_EQ(r.text(15), "120") << "the video paid the sample's reward";
     EXPECT_NE(r.text(16).find(':'), std::string::npos) << "the button waits: " << r.text(16);
-    EXPECT_EQ(r.text(21), std::to_string(140 - price));
+    EXPECT_EQ(r.text(21), std::to_string(120 - price));
     EXPECT_FALSE(r.active(22)) << "the purchase closed the popup";
     EXPECT_TRUE(r.at(23)["prefs"].contains("endTime"));
-    EXPECT_EQ(r.answers.back().value("coinsCount", -1), 140 - price) << "the save holds the balance";
+    EXPECT_EQ(r.answers.back().value("coinsCount", -1), 120 - price) << "the save holds the balance";
 }
 
 TEST(RewardsEndToEnd, WithoutFillTheRewardButtonLoadsAndComesBack) {

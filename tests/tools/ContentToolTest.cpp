@@ -1,5 +1,6 @@
 // The lexipic-content tool, run as a process on small packs: a valid fixture pack
 // (tests/fixtures/content/valid) copied into a temporary folder and broken one rule at a time.
+#include "engine/render/Png.h"
 #include "game/board/BoardModes.h"
 #include "game/data/LocalizationData.h"
 
@@ -300,6 +301,118 @@ TEST_F(ContentTool, NewCategoryWritesNothingWhenAFileIsUnreadable) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.output.find("german.json: not valid JSON"), std::string::npos) << r.output;
     EXPECT_EQ(readText(english()), before);
+}
+
+// The board's level colours (scene 0's DataManager) against the text drawn on them.
+struct LevelColourCase {
+    const char* what;
+    std::string settings;  // the DataManager's fields
+    bool markedTemplate;   // a template with a text marked LevelColorContrast (#FFFFFF)
+    std::vector<std::string> named, notNamed;
+};
+void PrintTo(const LevelColourCase& c, std::ostream* os) { *os << c.what; }
+
+class ContentToolLevelColours : public ContentTool, public ::testing::WithParamInterface<LevelColourCase> {};
+
+TEST_P(ContentToolLevelColours, PairsBelowAAAreNamed) {
+    const LevelColourCase& c = GetParam();
+    fs::create_directories(pack / "Scenes");
+    writeText(pack / "Scenes/scene0.json", "{\"objects\": [{\"name\": \"Start\", \"children\": [{\"name\": \"DataManager\", "
+                                           "\"components\": [{\"type\": \"DataManager\", " + c.settings + "}]}]}]}");
+    if (c.markedTemplate) {
+        fs::create_directories(pack / "Resources/~PREFABS");
+        writeText(pack / "Resources/~PREFABS/Tile.json",
+                  "{\"name\": \"Tile\", \"children\": [{\"name\": \"Label\", \"components\": [{\"type\": \"Text\", "
+                  "\"color\": \"#FFFFFFFF\"}, {\"type\": \"LevelColorContrast\"}]}, {\"name\": \"Shadow\", \"components\": "
+                  "[{\"type\": \"Text\", \"color\": \"#00000052\"}, {\"type\": \"LevelColorContrast\", \"shade\": true}]}]}");
+    }
+    ToolRun r = runTool({"validate", pack.string()});
+    EXPECT_EQ(r.code, 0) << "unreadable colours warn; they do not break the pack\n" << r.output;
+    for (const std::string& line : c.named) EXPECT_NE(r.output.find("warning: Scenes/scene0.json: " + line), std::string::npos) << r.output;
+    for (const std::string& part : c.notNamed) EXPECT_EQ(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentToolLevelColours,
+    ::testing::Values(
+        LevelColourCase{"white_only_fails_on_yellow",
+                        "\"colors\": [\"#F2B705\", \"#2B6BF3\", \"#F2B705\"], \"levelTextColors\": [\"#FFFFFF\"]",
+                        false,
+                        {"DataManager.colors[0]: #F2B705: no levelTextColors entry reaches 4.50:1 on it (the best, #FFFFFF, has 1.81:1)"},
+                        {"colors[1]", "colors[2]"}},
+        LevelColourCase{"a_dark_text_reads_where_white_does_not",
+                        "\"colors\": [\"#F2B705\", \"#2B6BF3\", \"#F2B705\"], \"levelTextColors\": [\"#FFFFFF\", \"#2B2838\"]",
+                        false, {}, {"DataManager.colors"}},
+        LevelColourCase{"without_text_colours_the_marked_texts_count",
+                        "\"colors\": [\"#F2B705\", \"#2B6BF3\", \"#F2B705\"]", true,
+                        {"DataManager.colors[0]: #F2B705 under text #FFFFFF (Resources/~PREFABS/Tile.json: Tile/Label) has 1.81:1, "
+                         "below 4.50:1"},
+                        {"colors[1]", "Tile/Shadow"}},
+        LevelColourCase{"a_last_colour_of_its_own_is_never_drawn",
+                        "\"colors\": [\"#2B6BF3\", \"#F2B705\"], \"levelTextColors\": [\"#FFFFFF\"]", false,
+                        {"DataManager.colors[1]: #F2B705 is never drawn: the board draws one of the first 1 colours"},
+                        {"no levelTextColors entry"}}),
+    [](const ::testing::TestParamInfo<LevelColourCase>& info) { return std::string(info.param.what); });
+
+TEST(ShippedPack, LevelColoursAreReadableAndAllDrawn) {
+    if (std::string(LEXIPIC_CONTENT_TOOL).empty()) GTEST_SKIP() << "lexipic-content is not built";
+    ToolRun r = runTool({"validate", std::string(LEXIPIC_SOURCE_DIR) + "/assets"});
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("DataManager.colors"), std::string::npos) << r.output;
+}
+
+// Solid pictures, so that a cell's pixels say which picture went where.
+void solidPicture(const fs::path& p, uint32_t rgb, int w = 40, int h = 40) {
+    auto t = eng::Texture::create(w, h);
+    t->fill(eng::Color::rgba(rgb << 8 | 0xFF));
+    ASSERT_TRUE(eng::savePngFile(p.string(), *t));
+}
+
+TEST_F(ContentTool, PreviewDrawsEveryLevelOnAContactSheet) {
+    fs::create_directories(pack / "Resources/Fonts");
+    fs::copy_file(fs::path(LEXIPIC_SOURCE_DIR) / "assets/Resources/Fonts/DejaVuSans-Bold.ttf", pack / "Resources/Fonts/DejaVuSans-Bold.ttf");
+    solidPicture(pack / "Resources/Animals/1.png", 0xE02020, 64, 32);  // wider than high: fitted, centred
+    fs::remove(pack / "Resources/Animals/2.png");
+    const uint32_t quarters[4] = {0x20A040, 0x2040E0, 0xF0C000, 0xC020C0};
+    solidPicture(pack / "Resources/Pairs/1.png", quarters[0]);
+    solidPicture(pack / "Resources/Pairs/1_2.png", quarters[1]);
+    solidPicture(pack / "Resources/Pairs/1_3.png", quarters[2]);
+    solidPicture(pack / "Resources/Pairs/1_4.png", quarters[3]);
+
+    const fs::path out = root / "sheets/sheet.png";
+    ToolRun r = runTool({"preview", pack.string(), out.string()});
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("4 levels of 3 categories in 2 languages"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1 picture missing"), std::string::npos) << r.output;
+    auto sheet = eng::loadPngFile(out.string());
+    ASSERT_TRUE(sheet);
+    // 2224 wide; per category 64 + one row of cells 292 + 26 x 2 languages high, 32-pixel margins.
+    EXPECT_EQ(sheet->width(), 2224);
+    EXPECT_EQ(sheet->height(), 32 + 3 * (64 + 344 + 32));
+    auto at = [&](int x, int y) {  // from the top-left
+        eng::Rgba8 p = sheet->getPixel32(x, sheet->height() - 1 - y);
+        return static_cast<uint32_t>(p.r) << 16 | p.g << 8 | p.b;
+    };
+    // Animals 1: the first cell, its picture square at (48, 112), 224 pixels; the picture fills its
+    // width and half its height.
+    EXPECT_EQ(at(160, 224), 0xE02020u);
+    EXPECT_EQ(at(52, 224), 0xE02020u);
+    EXPECT_EQ(at(160, 120), 0xFFFFFFu) << "above the wide picture: the card";
+    // Animals 2: its picture is missing and says so.
+    EXPECT_EQ(at(324, 116), 0xFBE3E1u);
+    // Pairs 1, the third category: four pictures 2x2 in the square at (48, 992).
+    const int quarterCentres[4][2] = {{102, 1046}, {218, 1046}, {102, 1162}, {218, 1162}};
+    for (int q = 0; q < 4; ++q) EXPECT_EQ(at(quarterCentres[q][0], quarterCentres[q][1]), quarters[q]) << "picture " << q + 1;
+    // Under the picture: the level number, the mode and the answers, in ink on the card.
+    int ink = 0;
+    for (int y = 348; y < 440; ++y)
+        for (int x = 48; x < 272; ++x) ink += at(x, y) != 0xFFFFFFu;
+    EXPECT_GT(ink, 500);
+
+    fs::remove(pack / "Resources/Fonts/DejaVuSans-Bold.ttf");
+    ToolRun noFont = runTool({"preview", pack.string(), (root / "other.png").string()});
+    EXPECT_EQ(noFont.code, 1);
+    EXPECT_NE(noFont.output.find("no font"), std::string::npos) << noFont.output;
 }
 
 TEST_F(ContentTool, WrongUsageShowsHowToCallIt) {

@@ -1,11 +1,16 @@
 #include "tools/lexipic-content/Pack.h"
 
+#include "engine/core/Contrast.h"
+#include "engine/resources/Template.h"
 #include "game/board/BoardModes.h"
 #include "engine/core/Unicode.h"
+#include "game/data/LevelColors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -202,6 +207,139 @@ struct Checker {
     }
 };
 
+// "#RRGGBB", or "#RRGGBBAA" when not opaque.
+std::string hex(const eng::Color& c) {
+    std::string h = eng::colorToHex(c);
+    return eng::Color::toByte(c.a) == 255 ? h.substr(0, 7) : h;
+}
+
+std::string ratioText(float ratio) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.2f:1", std::floor(ratio * 100) / 100);
+    return buf;
+}
+
+// Every object of a scene or template tree (its "objects", or the root itself, and their children).
+void forEachObject(const Json& node, const std::string& path, const std::function<void(const Json&, const std::string&)>& fn) {
+    if (!node.is_object()) return;
+    if (path.empty() && !node.contains("objects") && node.contains("name") && node["name"].is_string()) {
+        forEachObject(node, node["name"].get<std::string>(), fn);  // a template: its root's name leads
+        return;
+    }
+    auto visitList = [&](const Json& list, const std::string& base) {
+        if (!list.is_array()) return;
+        for (const Json& child : list) {
+            const std::string name = child.is_object() && child.contains("name") && child["name"].is_string()
+                                         ? child["name"].get<std::string>() : std::string("?");
+            forEachObject(child, base.empty() ? name : base + "/" + name, fn);
+        }
+    };
+    if (node.contains("objects")) {
+        visitList(node["objects"], "");
+        return;
+    }
+    fn(node, path);
+    if (node.contains("children")) visitList(node["children"], path);
+}
+
+const Json* componentOf(const Json& object, const char* type) {
+    auto list = object.find("components");
+    if (list == object.end() || !list->is_array()) return nullptr;
+    for (const Json& c : *list)
+        if (c.is_object() && c.value("type", "") == type) return &c;
+    return nullptr;
+}
+
+Json readJsonFile(const fs::path& p) {
+    try {
+        return Json::parse(readFile(p));
+    } catch (const std::exception&) {
+        return Json();  // not this check's business: the game reports broken scenes and templates
+    }
+}
+
+// The board's level colours (the DataManager's `colors` in scene 0) against the text drawn on them:
+// the maker's `levelTextColors` as the board chooses among them, or, without any, the authored
+// colours of the texts marked LevelColorContrast in the scenes and templates.
+void checkLevelColors(const fs::path& assets, ValidationReport& report) {
+    const std::string sceneFile = "Scenes/scene0.json";
+    const Json scene = readJsonFile(assets / sceneFile);
+    const Json* settings = nullptr;
+    forEachObject(scene, "", [&](const Json& o, const std::string&) {
+        if (!settings) settings = componentOf(o, "DataManager");
+    });
+    if (!settings) return;
+    auto colours = [&](const char* field, std::vector<eng::Color>& out) {
+        auto it = settings->find(field);
+        if (it == settings->end() || !it->is_array()) return;
+        for (size_t i = 0; i < it->size(); ++i) {
+            eng::Color c;
+            if (eng::parseColor((*it)[i], c)) {
+                out.push_back(c);
+            } else {
+                report.errors.push_back({sceneFile, "DataManager." + at(field, i), (*it)[i].dump() + " is not a colour (#RRGGBB)"});
+                out.push_back(eng::Color::white());
+            }
+        }
+    };
+    std::vector<eng::Color> levels, texts;
+    colours("colors", levels);
+    colours("levelTextColors", texts);
+    if (levels.empty()) return;
+
+    // The board draws one of the first count - 1 colours (all of a list of one).
+    const size_t drawn = levels.size() == 1 ? 1 : levels.size() - 1;
+    if (std::find(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(drawn), levels.back()) ==
+        levels.begin() + static_cast<std::ptrdiff_t>(drawn))
+        report.warnings.push_back({sceneFile, "DataManager." + at("colors", levels.size() - 1),
+                                   hex(levels.back()) + " is never drawn: the board draws one of the first " +
+                                       std::to_string(drawn) + " colours (repeat one of them last)"});
+
+    struct Text {
+        eng::Color colour;
+        std::string where;  // file: object path
+    };
+    std::vector<Text> marked;
+    if (texts.empty()) {
+        std::vector<std::pair<std::string, fs::path>> trees;
+        std::error_code ec;
+        for (const char* dir : {"Scenes", "Resources/~PREFABS"})
+            for (const auto& e : fs::directory_iterator(assets / dir, ec))
+                if (e.path().extension() == ".json") trees.emplace_back(std::string(dir) + "/" + e.path().filename().string(), e.path());
+        std::sort(trees.begin(), trees.end());
+        for (const auto& tree : trees) {
+            const std::string& file = tree.first;
+            forEachObject(readJsonFile(tree.second), "", [&](const Json& o, const std::string& path) {
+                const Json* mark = componentOf(o, "LevelColorContrast");
+                const Json* text = componentOf(o, "Text");
+                if (!mark || !text || mark->value("shade", false)) return;
+                eng::Color c = eng::Color::white();
+                if (text->contains("color")) eng::parseColor((*text)["color"], c);
+                marked.push_back({c, file + ": " + path});
+            });
+        }
+    }
+    const std::string minimum = ratioText(LevelColors::kMinimumContrast);
+    for (size_t i = 0; i < drawn; ++i) {
+        const eng::Color& level = levels[i];
+        const std::string where = "DataManager." + at("colors", i);
+        if (!texts.empty()) {
+            const eng::Color text = LevelColors::TextOn(level, texts, eng::Color::white());
+            const float ratio = eng::contrastRatio(level, text);
+            if (ratio < LevelColors::kMinimumContrast)
+                report.warnings.push_back({sceneFile, where, hex(level) + ": no levelTextColors entry reaches " + minimum +
+                                                                 " on it (the best, " + hex(text) + ", has " + ratioText(ratio) + ")"});
+            continue;
+        }
+        for (const Text& t : marked) {
+            const float ratio = eng::contrastRatio(level, t.colour);
+            if (ratio < LevelColors::kMinimumContrast)
+                report.warnings.push_back({sceneFile, where, hex(level) + " under text " + hex(t.colour) + " (" + t.where + ") has " +
+                                                                 ratioText(ratio) + ", below " + minimum});
+        }
+    }
+}
+
 }  // namespace
 
 std::string Problem::text() const {
@@ -331,6 +469,7 @@ ValidationReport validate(const fs::path& assets) {
             }
         }
     }
+    checkLevelColors(assets, report);
     return report;
 }
 

@@ -329,10 +329,11 @@ TEST(DataManagerSettings, AreReflectedUnderTheirNamesWithTheirDefaults) {
         {"debugButton", false}, {"defaultWinReward", 0}, {"enableLevelLocking", false}, {"unlockedAtStart", 2},
         {"unlockStep", 1}, {"enableSubcategories", false}, {"fullLettersCount", 0}, {"addSecondLineAfterXLetters", 12},
         {"isThirdRowRequired", false}, {"removeCleaningButtons", false}, {"rightToLeftWords", false},
-        {"disablePictureMoveInWithHand", false}, {"colors", nlohmann::json::array()}, {"simplifiedWinPopup", false},
+        {"disablePictureMoveInWithHand", false}, {"colors", nlohmann::json::array()},
+        {"levelTextColors", nlohmann::json::array()}, {"simplifiedWinPopup", false},
         {"withoutWinPopup", false}, {"imageDescriptionButton", false}, {"disableCharacters", false},
-        {"disableFireworks", false}, {"multipleCoinsAdReward", false}, {"solveTaskCost", 0}, {"coinsMultiplayer", 2},
-        {"enableEducation", false}, {"pixelateFirst", 15}, {"pixelateSecond", 20}, {"pixelateThird", 25},
+        {"disableFireworks", false}, {"multipleCoinsAdReward", false}, {"solveTaskCost", 0}, {"revealLetterCost", 0},
+        {"coinsMultiplayer", 2}, {"enableEducation", false}, {"pixelateFirst", 15}, {"pixelateSecond", 20}, {"pixelateThird", 25},
         {"finalImage", 50}, {"animationSpeed", 4.0}, {"pixelateCost", 0}, {"penSpeed", 0.2f}, {"pen", nullptr},
         {"erasureCost", 0}, {"gridSize", 5}, {"aimSpeed", 6.0}, {"isMovingAimType", false}, {"plankCost", 0},
         {"firstBet", 50}, {"secondBet", 60}, {"thirdBet", 70}, {"fourthBet", 80}, {"withoutImage", false},
@@ -360,7 +361,7 @@ TEST(ShippedStartMenu, StartsTheSampleGamesData) {
     DataManager& dm = *DataManager::Instance;
     EXPECT_EQ(dm.Languages.front(), "english");
     EXPECT_GE(dm.levelsData.size(), 10u);
-    EXPECT_EQ(dm.colors.size(), 8u);
+    EXPECT_EQ(dm.colors.size(), 9u);
     EXPECT_TRUE(dm.adsSettings.videoAds);
     EXPECT_EQ(eng::World::get().findAllWithTag("main_canvas").size(), 1u);
     EXPECT_EQ(eng::World::get().findAllNamed("ErrorPopup").size(), 0u);

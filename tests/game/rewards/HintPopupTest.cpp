@@ -53,6 +53,18 @@ TEST(HintPopup, ShowsThePricesAndPausesTheBoard) {
     EXPECT_FALSE(s.h.find(kPopup, true));
 }
 
+TEST(HintPopup, AFixedRevealPriceFromTheSettingsIsShownAndPaid) {
+    BoardScene s([](DataManager& dm) { dm.revealLetterCost = 35; });
+    s.play({category("Animals", {"dog"})});
+    DataManager::coins = 200;
+    ASSERT_TRUE(open(s));
+    s.h.step(1);
+    EXPECT_EQ(text(s, "Canvas/HintsPopup/Panel/Reveal/Image/cost"), "35");
+    EXPECT_EQ(text(s, "Canvas/HintsPopup/Panel/Remove/Image/cost"), "50");
+    ASSERT_TRUE(s.h.tap("Canvas/HintsPopup/Panel/Reveal"));
+    EXPECT_EQ(DataManager::coins, 165);
+}
+
 TEST(HintPopup, BuyingARevealPaysAndRecordsIt) {
     BoardScene s;
     s.play({category("Animals", {"cat"})});

@@ -48,3 +48,20 @@ TEST(HintPrices, RoundingHalvesToEven) {
     EXPECT_EQ(HintPrices::CeilToInt(49.5f), 50);
     EXPECT_EQ(HintPrices::CeilToInt(50.f), 50);
 }
+
+TEST(HintPrices, AFixedRevealPriceIsTheSameForEveryAnswerLength) {
+    // Derived, a letter of the same picture costs more in a language with a shorter word.
+    const std::pair<int, int> derived[] = {{3, 75}, {4, 57}, {5, 45}, {2, 113}};  // DOG, HUND, PERRO, EI
+    for (auto [letters, price] : derived) {
+        HintPrices::Table t{};
+        HintPrices::FillWordPrices(t, {90}, letters);
+        EXPECT_EQ(t[0], price) << letters;
+    }
+    for (int letters : {2, 3, 4, 5, 12}) {
+        HintPrices::Table t{};
+        HintPrices::FillWordPrices(t, {90, 0, 0, 0, 35}, letters);
+        EXPECT_EQ(t[0], 35) << letters;
+        EXPECT_EQ(t[1], 50) << "the other prices stay derived";
+        EXPECT_EQ(t[2], 90);
+    }
+}

@@ -55,8 +55,11 @@ for (const line of fs.readFileSync(path.join(dataDir, 'clues.tsv'), 'utf8').spli
 }
 
 // Twemoji file name: lower-case hex, leading zeros stripped, fe0f dropped unless the sequence
-// holds a zero-width joiner.
+// holds a zero-width joiner. data/art/<hexcode>.svg, drawn for this pack, replaces Twemoji's
+// picture where it does not show the answer (see data/art/README.md).
 function svgPath(hex) {
+  const own = path.join(dataDir, 'art', `${hex}.svg`);
+  if (fs.existsSync(own)) return own;
   let parts = hex.toLowerCase().split('-');
   if (!parts.includes('200d')) parts = parts.filter((p) => p !== 'fe0f');
   return path.join(modules, '@twemoji', 'svg', `${parts.map((p) => p.replace(/^0+/, '')).join('-')}.svg`);
