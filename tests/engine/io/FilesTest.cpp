@@ -68,6 +68,9 @@ TEST(FilesPaths, NamesFromContentAreChecked) {
         {"/etc", false},
         {"a\\b", false},
         {std::string("a\0b", 3), false},
+        {"line\nbreak", false},
+        {"tab\tbed", false},
+        {"del\x7f", false},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -136,6 +139,27 @@ TEST_F(FilesTest, FailureHalfWayKeepsTheOldFileWhole) {
     // The fault was used up: the next write goes through.
     EXPECT_TRUE(files::writeText(path, next));
     EXPECT_EQ(files::readText(path), next);
+}
+
+// Files the game can fetch again skip the flush to disk, never the temporary file and the rename.
+TEST_F(FilesTest, ReplaceableWritesAreAtomicToo) {
+    const std::string path = dir / "7.png";
+    const std::string old = "old picture";
+    ASSERT_TRUE(files::writeAtomic(path, old.data(), old.size(), nullptr, files::Durability::Replaceable));
+    const std::string next(100'000, 'N');
+    files::testing::failNextWriteAfter(50'000);
+    EXPECT_FALSE(files::writeAtomic(path, next.data(), next.size(), nullptr, files::Durability::Replaceable));
+    EXPECT_EQ(files::readText(path), old);
+    EXPECT_EQ(entries(), std::vector<std::string>{"7.png"}) << "the temporary file was removed";
+
+    bool done = false;
+    files::writeInBackground(path, std::vector<uint8_t>(next.begin(), next.end()), [&](bool ok, const std::string&) { done = ok; },
+                             files::Durability::Replaceable);
+    files::waitForBackgroundWrites();
+    files::pollCompleted();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(files::readText(path), next);
+    EXPECT_EQ(entries(), std::vector<std::string>{"7.png"});
 }
 
 // The same with a real short write: the file-size limit makes write() fail with EFBIG mid-file.
