@@ -133,6 +133,10 @@ std::shared_ptr<HttpRequest> HttpClient::start(std::string url, HttpRequest::Met
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.timeoutMs);
+    if (options.minBytesPerSecond > 0 && options.slowSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.minBytesPerSecond);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options.slowSeconds);
+    }
     // The announced length is checked early for bodies only: a HEAD of a large resource is fine.
     if (method == HttpRequest::Method::Get)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxResponseBytes));

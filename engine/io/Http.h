@@ -28,8 +28,13 @@ struct HttpCallbacks;
 struct HttpOptions {
     std::vector<std::pair<std::string, std::string>> headers;  // request headers, sent as given
     long connectTimeoutMs = 10'000;
-    long timeoutMs = 30'000;                  // the whole transfer, connection included
+    long timeoutMs = 30'000;                  // the whole transfer, connection and time queued for one included
     size_t maxResponseBytes = size_t{64} << 20;  // a larger answer fails as a network error
+    // A transfer moving fewer than `minBytesPerSecond` for `slowSeconds` in a row fails as a network
+    // error (0: not checked). Unlike `timeoutMs` this does not count time queued for a connection, so
+    // many requests at once may get a long timeout and still give up on a stalled answer soon.
+    long minBytesPerSecond = 0;
+    long slowSeconds = 0;
 };
 
 class HttpRequest {
