@@ -33,6 +33,15 @@ struct Setup {
     }
 };
 
+eng::HttpOptions transferOptions(const RemoteLimits& limits) {
+    eng::HttpOptions options;
+    options.connectTimeoutMs = limits.connectTimeoutMs;
+    options.timeoutMs = limits.transferTimeoutMs;
+    options.minBytesPerSecond = limits.minBytesPerSecond;
+    options.slowSeconds = limits.slowSeconds;
+    return options;
+}
+
 bool succeeded(const CoroutineWithData& cd) {
     const bool* ok = cd.resultAs<bool>();
     return ok && *ok;
@@ -75,9 +84,7 @@ Converted convertToPng(std::vector<uint8_t> bytes) {
 
 eng::Task fetchPicture(RemoteLimits limits, std::shared_ptr<Entries> entries, size_t index) {
     const std::string url = (*entries)[index].Url;
-    eng::HttpOptions options;
-    options.connectTimeoutMs = limits.connectTimeoutMs;
-    options.timeoutMs = limits.pictureTimeoutMs;
+    eng::HttpOptions options = transferOptions(limits);
     options.maxResponseBytes = limits.maxPictureBytes;
     std::shared_ptr<eng::HttpRequest> request = eng::HttpClient::instance().getTexture(url, options);
     co_await eng::WaitDone(request);
@@ -282,10 +289,8 @@ eng::Task RemoteStorage::connectionCheck(std::string url, RemoteLimits limits) {
 }
 
 eng::Task RemoteStorage::textFetch(std::string url, RemoteLimits limits, std::function<void(bool failed, std::string body)> callback) {
-    eng::HttpOptions options;
+    eng::HttpOptions options = transferOptions(limits);
     options.headers = {{"content-type", "application/json"}};
-    options.connectTimeoutMs = limits.connectTimeoutMs;
-    options.timeoutMs = limits.contentTimeoutMs;
     options.maxResponseBytes = limits.maxContentBytes;
     std::shared_ptr<eng::HttpRequest> request = eng::HttpClient::instance().get(url, options);
     co_await eng::WaitDone(request);

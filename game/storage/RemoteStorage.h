@@ -38,12 +38,15 @@
 #include "game/storage/PictureCheck.h"
 #include "game/storage/Storage.h"
 
-// Limits of the remote storage's requests. The defaults suit a phone on a slow network.
+// Limits of the remote storage's requests. The defaults suit a phone on a slow network: a list of
+// pictures is asked for at once and queues for the server's 6 connections, so a whole transfer may
+// take long, but one that stalls is given up soon.
 struct RemoteLimits {
     long connectTimeoutMs = 10'000;
-    long checkTimeoutMs = 15'000;    // a connection or host check, in all
-    long contentTimeoutMs = 60'000;  // the content file, in all
-    long pictureTimeoutMs = 60'000;  // one picture, in all (time spent queued for a connection included)
+    long checkTimeoutMs = 15'000;      // a connection or host check, in all
+    long transferTimeoutMs = 300'000;  // the content file or one picture, in all, time queued included
+    long minBytesPerSecond = 512;      // an answer slower than this for `slowSeconds` in a row is given
+    long slowSeconds = 20;             // up (time queued for a connection does not count)
     size_t maxContentBytes = size_t{16} << 20;
     size_t maxPictureBytes = size_t{8} << 20;
     PictureLimits picture;  // the decoded size
