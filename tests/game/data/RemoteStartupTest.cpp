@@ -4,14 +4,18 @@
 // across start-ups, a category's pictures with the loading circle, the next level's retries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
+#include "engine/resources/Template.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Text.h"
 #include "game/board/LevelManager.h"
+#include "game/common/Common.h"
 #include "game/start/DataManager.h"
 #include "tests/game/data/StartupAssets.h"
 #include "tests/game/storage/RemoteFixture.h"
@@ -240,6 +244,34 @@ TEST_F(RemoteStartup, TheNextLevelIsRetriedEveryFiveSecondsUntilItsPicturesCome)
     h->wait(11);
     EXPECT_EQ(scripted.requests(second), 2) << "the superseded loop stopped";
     EXPECT_EQ(scripted.requests(third), 2) << "a success ends the retries";
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped loading circle: the screen dimmed, a cream panel in the middle with the ring of tiles.
+TEST(LoadingCircle, DimsTheScreenAroundItsRingOfTiles) {
+    test::Harness h;
+    h.loadScene(0);
+    h.step(60);
+    const eng::Color cornerBefore = h.screenshot()->getPixel(20, 20);
+    auto circle = Common::LoadTemplate("LoadingCircle");
+    ASSERT_TRUE(circle);
+    eng::instantiate(*circle, Common::getRootTransform());
+    h.wait(0.5);
+    auto shot = h.screenshot();
+    const eng::Color corner = shot->getPixel(20, 20), centre = shot->getPixel(540, 960);
+    EXPECT_LT(corner.r + corner.g + corner.b, 0.8f * (cornerBefore.r + cornerBefore.g + cornerBefore.b));
+    EXPECT_NEAR(centre.r, 1.0f, 0.02f);
+    EXPECT_NEAR(centre.b, 0xF7 / 255.f, 0.02f);
+    int coloured = 0;  // tile pixels on the ring's circle
+    for (int a = 0; a < 360; a += 3) {
+        const double r = 112, t = a * 3.14159265 / 180;  // canvas units are pixels at 1080x1920
+        const eng::Color c = shot->getPixel(540 + int(r * std::cos(t)), 960 + int(r * std::sin(t)));
+        coloured += std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 0.3f;
+    }
+    EXPECT_GT(coloured, 20);
 }
 
 }  // namespace
