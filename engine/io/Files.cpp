@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -466,6 +467,23 @@ bool writeAtomic(const std::string& path, const void* data, size_t size, std::st
     log::error(err + " (the previous file, if any, is unchanged)");
     setError(error, err);
     return false;
+}
+
+int removeLeftoverTemporaries(const std::string& folder) {
+    int removed = 0;
+    for (const std::string& name : list(folder)) {
+        // "." + file name + ".tmp-" + pid + "-" + counter, as writeAtomic names them.
+        const size_t tag = name.rfind(".tmp-");
+        if (name.empty() || name[0] != '.' || tag == std::string::npos) continue;
+        const std::string rest = name.substr(tag + 5);
+        const size_t dash = rest.find('-');
+        auto digits = [](const std::string& t) { return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos; };
+        if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid() || !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) continue;
+        if (::unlink(join(folder, name).c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool writeAtomic(const std::string& path, std::string_view text, std::string* error) {

@@ -93,6 +93,9 @@ enum class Durability { Durable, Replaceable };
 bool writeAtomic(const std::string& path, const void* data, size_t size, std::string* error = nullptr,
                  Durability durability = Durability::Durable);
 bool writeAtomic(const std::string& path, std::string_view text, std::string* error = nullptr);
+// Removes the temporary files that atomic writes of processes no longer running left in `folder`
+// (a kill mid-write leaves one behind; it never replaced anything). Returns how many went.
+int removeLeftoverTemporaries(const std::string& folder);
 bool writeAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error = nullptr);
 // Every write of a whole file is atomic; these name the content kind at the call site.
 inline bool writeText(const std::string& path, std::string_view text, std::string* error = nullptr) {
