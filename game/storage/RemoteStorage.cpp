@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 
 #include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
 #include "engine/io/Files.h"
 #include "engine/io/Http.h"
 #include "engine/render/Png.h"
@@ -52,6 +54,10 @@ void logDownloadError(bool networkError, const std::string& url, const std::stri
     eng::log::error(std::string("download texture error.isnetworkerr=") + (networkError ? "true" : "false") + ".url=" + url +
                     " (" + why + ")");
 }
+
+// Cache folders cleared of what killed writes left, once per run each.
+std::set<std::string> gSweptFolders;
+const bool kStaticsReset = eng::StaticState::add("RemoteStorage", [] { gSweptFolders.clear(); });
 
 // JPEG pictures are decoded and encoded again on worker threads, two at a time: a decode may take
 // up to the picture cap's 64 MB.
@@ -238,10 +244,14 @@ eng::Task preparePictures(eng::Ref<eng::Component> owner, RemoteLimits limits, s
         GameResourceMeta& e = (*entries)[i];
         if (e.isFailed) continue;
         std::string error;
-        if (!files::createDirectory(files::parentOf(e.FilePath), &error)) {
+        const std::string folder = files::parentOf(e.FilePath);
+        if (!files::createDirectory(folder, &error)) {
             eng::log::error("The picture " + e.Url + " cannot be cached: " + error);
             e.isFailed = true;
-        } else if (files::isFile(e.FilePath)) {
+            continue;
+        }
+        if (gSweptFolders.insert(folder).second) files::removeLeftoverTemporaries(folder);
+        if (files::isFile(e.FilePath)) {
             e.IsReady = true;
             ++cached;
         } else {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -131,8 +132,12 @@ NginxServer::NginxServer(std::string folder) : folder_(std::move(folder)) {
     const int fd = ::mkstemp(pattern);
     if (fd >= 0) ::close(fd);
     log_ = pattern;
-    // A port found free may be taken again before nginx binds it: a few tries.
-    for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) launch(unusedLoopbackPort());
+    // Ports below the system's range for bind(0), so no scripted server of a test running beside
+    // this one takes the port between the choice and nginx's bind; two nginx cannot share one, and
+    // the one that lost tries another port.
+    std::random_device seed;
+    std::uniform_int_distribution<int> pick(20000, 32000);
+    for (int attempt = 0; attempt < 8 && pid_ <= 0; ++attempt) launch(pick(seed));
     if (pid_ <= 0) ADD_FAILURE() << "nginx did not start (tools/setup.sh installs it):\n" << readText(log_);
 }
 
@@ -168,6 +173,9 @@ bool NginxServer::launch(int port) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) return false;  // it gave up (the port was taken)
         if (accepts(port)) {
+            // Another nginx may hold the port: then this one exits at once, having failed to bind.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (::waitpid(pid, &status, WNOHANG) == pid) return false;
             pid_ = pid;
             port_ = port;
             return true;
