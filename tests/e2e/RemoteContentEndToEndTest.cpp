@@ -261,3 +261,28 @@ TEST(RemoteContentOptions, AContentServerOptionThatIsNoWebAddressIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ServeContentScript, RefusesWhatItCannotServe) {
+    eng::testing::TempDir dir;
+    test::ScriptedServer taken;  // a port in use
+    struct Case {
+        std::string args;
+        int code;
+    } cases[] = {
+        {"", 2},
+        {dir / "missing", 2},
+        {dir.path() + " 0", 2},
+        {dir.path() + " 70000", 2},
+        {dir.path() + " http", 2},
+        {dir.path() + " " + std::to_string(taken.port()), 1},
+    };
+    for (const Case& c : cases) {
+        const std::string cmd = "timeout 20 " + std::string(LEXIPIC_SOURCE_DIR) + "/tools/serve-content.sh " + c.args + " >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << c.args;
+    }
+}
+
+}  // namespace
