@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/render/Png.h"
@@ -223,6 +225,19 @@ void HttpClient::poll() {
 void HttpClient::pump(int waitMs) {
     if (!active_.empty()) curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, waitMs, nullptr);
     poll();
+}
+
+void HttpClient::idle(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return;
+        if (active_.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(left));
+            return;
+        }
+        pump(static_cast<int>(left));
+    }
 }
 
 void HttpClient::abortAll() {

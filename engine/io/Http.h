@@ -109,6 +109,10 @@ public:
     void poll();
     // Waits up to `waitMs` for network activity, then polls (tests and tools that have no frame loop).
     void pump(int waitMs);
+    // Spends `ms` milliseconds advancing transfers as their data arrives, or sleeping when there are
+    // none: the frame loop's time between frames, so that a connection starts its next request as
+    // soon as one answer is in instead of at the next frame.
+    void idle(int ms);
     // Requests not yet finished.
     int activeCount() const { return static_cast<int>(active_.size()); }
     // Aborts every running request (tests and shutdown).

@@ -24,3 +24,15 @@ TEST(HttpStall, AStalledAnswerFailsWhileQueuedRequestsWait) {
     EXPECT_TRUE(stalled->isNetworkError());
     EXPECT_NE(stalled->error().find("too slow"), std::string::npos) << stalled->error();
 }
+
+// The frame loop's time between frames moves transfers on: an answer that arrives then is finished
+// before the next frame polls.
+TEST(HttpIdle, FinishesWhatArrivesBetweenFrames) {
+    test::ScriptedServer server;
+    server.route("/a", {.body = "answer"});
+    auto request = eng::HttpClient::instance().get(server.url("/a"));
+    for (int i = 0; i < 200 && !request->isDone(); ++i) eng::HttpClient::instance().idle(10);
+    ASSERT_TRUE(request->isDone());
+    EXPECT_EQ(request->text(), "answer");
+    eng::HttpClient::instance().idle(1);  // nothing running: a plain sleep
+}
