@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/board/LevelManager.h"
 #include "game/common/Common.h"
+#include "game/save/SaveErrors.h"
 #include "game/start/DataManager.h"
 #include "tests/game/data/StartupAssets.h"
 #include "tests/game/storage/RemoteFixture.h"
@@ -125,6 +126,32 @@ TEST_F(RemoteStartup, ServerGoneShowsHostConnectionFailedAndKeepsTheCache) {
     ASSERT_TRUE(runUntil(*h, ready));
     EXPECT_TRUE(h->logged("Pictures prepared: 3 listed, 3 cached, 0 requested"));
     EXPECT_EQ(cacheOf(h->dataDir()), cache);
+}
+
+// A picture missing from the cache shows the file-missing popup; a damaged one the general one, and
+// it is removed so that Retry fetches it again.
+TEST_F(RemoteStartup, CachedPicturesThatCannotBeShownGiveTheirPopup) {
+    auto h = start(server.url("/"));
+    ASSERT_TRUE(runUntil(*h, ready));
+    EXPECT_THROW(ContentPictures::Instance->getTaskPictureSprite("Animals/9"), FileNotExistEsception);
+    h->step(2);
+    EXPECT_EQ(popupMessage(*h), "Resource file missing!");
+    // Retry: the start menu again, a new start-up.
+    const ::LoadingManager* first = DataManager::Instance->LoadingManager();
+    ASSERT_TRUE(h->tap(std::string(kPopup) + "/Retry"));
+    ASSERT_TRUE(runUntil(*h, [&] { return DataManager::Instance->LoadingManager() != first && ready(); }));
+
+    const std::string picture = h->dataDir() + "/Resources/Pictures/Animals/1.png";
+    ASSERT_TRUE(eng::files::writeText(picture, "<html>not a picture</html>"));
+    EXPECT_THROW(ContentPictures::Instance->getTaskPictureSprite("Animals/1"), ReadingFileException);
+    h->step(2);
+    EXPECT_EQ(popupMessage(*h), "Oops! Unknown error...");
+    EXPECT_FALSE(eng::files::exists(picture));
+    const ::LoadingManager* second = DataManager::Instance->LoadingManager();
+    ASSERT_TRUE(h->tap(std::string(kPopup) + "/Retry"));
+    ASSERT_TRUE(runUntil(*h, [&] { return DataManager::Instance->LoadingManager() != second && ready(); }));
+    EXPECT_EQ(eng::files::readBytes(picture), pack.served("pictures/Animals/1.png"));
+    EXPECT_NE(ContentPictures::Instance->getTaskPictureSprite("Animals/1"), nullptr);
 }
 
 TEST_F(RemoteStartup, NoInternetShowsInternetConnectionFailed) {
