@@ -49,7 +49,8 @@ bool succeeded(const CoroutineWithData& cd) {
     return ok && *ok;
 }
 
-// The Part's log line for a picture that did not arrive, with the reason after it.
+// The log line of a picture that did not arrive (the network-error flag and the address), with the
+// reason after it.
 void logDownloadError(bool networkError, const std::string& url, const std::string& why) {
     eng::log::error(std::string("download texture error.isnetworkerr=") + (networkError ? "true" : "false") + ".url=" + url +
                     " (" + why + ")");
