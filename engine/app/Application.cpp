@@ -278,7 +278,7 @@ int Application::run() {
         ++frames;
         if (!options_.headless) {
             double spent = double(SDL_GetPerformanceCounter() - begin) / double(SDL_GetPerformanceFrequency());
-            if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000));
+            if (spent < frameSeconds) HttpClient::instance().idle(static_cast<int>((frameSeconds - spent) * 1000));
         }
     }
     int code = Platform::quitRequested() ? Platform::exitCode() : 0;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,7 @@ struct Job {
     std::string path;
     std::vector<uint8_t> bytes;
     WriteDone onDone;
+    Durability durability = Durability::Durable;
 };
 
 struct Finished {
@@ -115,7 +117,7 @@ private:
             queue_.pop_front();
             lock.unlock();
             std::string error;
-            const bool ok = writeAtomic(job.path, job.bytes.data(), job.bytes.size(), &error);
+            const bool ok = writeAtomic(job.path, job.bytes.data(), job.bytes.size(), &error, job.durability);
             lock.lock();
             finished_.push_back({std::move(job.onDone), ok, std::move(error)});
             --pending_;
@@ -307,6 +309,8 @@ bool isSafeName(std::string_view name, std::string* why) {
         reason = "it holds a path separator";
     else if (name.find('\0') != std::string_view::npos)
         reason = "it holds a NUL character";
+    else if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        reason = "it holds a control character";
     if (reason && why) *why = reason;
     return reason == nullptr;
 }
@@ -433,7 +437,7 @@ std::optional<std::string> readText(const std::string& path, std::string* error)
     return std::string(bytes->begin(), bytes->end());
 }
 
-bool writeAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
+bool writeAtomic(const std::string& path, const void* data, size_t size, std::string* error, Durability durability) {
     std::string err;
     const std::string folder = parentOf(path);
     const std::string temp =
@@ -444,7 +448,7 @@ bool writeAtomic(const std::string& path, const void* data, size_t size, std::st
     } else {
         int e = 0;
         bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size, e);
-        if (ok && ::fsync(fd) != 0) ok = false, e = errno;
+        if (ok && durability == Durability::Durable && ::fsync(fd) != 0) ok = false, e = errno;
         if (::close(fd) != 0 && ok) ok = false, e = errno;
         if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false, e = errno;
         if (!ok) {
@@ -452,7 +456,7 @@ bool writeAtomic(const std::string& path, const void* data, size_t size, std::st
             ::unlink(temp.c_str());
         } else {
             // Make the rename itself durable; a failure here leaves a complete file either way.
-            const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int dfd = durability == Durability::Durable ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
             if (dfd >= 0) {
                 ::fsync(dfd);
                 ::close(dfd);
@@ -465,6 +469,23 @@ bool writeAtomic(const std::string& path, const void* data, size_t size, std::st
     return false;
 }
 
+int removeLeftoverTemporaries(const std::string& folder) {
+    int removed = 0;
+    for (const std::string& name : list(folder)) {
+        // "." + file name + ".tmp-" + pid + "-" + counter, as writeAtomic names them.
+        const size_t tag = name.rfind(".tmp-");
+        if (name.empty() || name[0] != '.' || tag == std::string::npos) continue;
+        const std::string rest = name.substr(tag + 5);
+        const size_t dash = rest.find('-');
+        auto digits = [](const std::string& t) { return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos; };
+        if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid() || !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) continue;
+        if (::unlink(join(folder, name).c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 bool writeAtomic(const std::string& path, std::string_view text, std::string* error) {
     return writeAtomic(path, text.data(), text.size(), error);
 }
@@ -475,8 +496,8 @@ bool writeAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std
 
 // ---- Background writes ----
 
-void writeInBackground(std::string path, std::vector<uint8_t> bytes, WriteDone onDone) {
-    writer().push({std::move(path), std::move(bytes), std::move(onDone)});
+void writeInBackground(std::string path, std::vector<uint8_t> bytes, WriteDone onDone, Durability durability) {
+    writer().push({std::move(path), std::move(bytes), std::move(onDone), durability});
 }
 
 int pollCompleted() { return writer().poll(); }

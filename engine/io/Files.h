@@ -51,7 +51,8 @@ std::string parentOf(std::string_view path);
 std::string fileName(std::string_view path);
 
 // A name coming from content (category name, icon name, language...) may become one path
-// component only when it is non-empty, holds no '/' or '\', no NUL, and is not "." or "..".
+// component only when it is non-empty, holds no '/' or '\', no NUL or other control character, and
+// is not "." or "..".
 // Such a name cannot reach outside the folder it is joined to. `why` receives the reason.
 bool isSafeName(std::string_view name, std::string* why = nullptr);
 // `base` joined with each name when every name is safe; otherwise nullopt and a logged error naming
@@ -76,12 +77,25 @@ std::vector<std::string> list(const std::string& folder);
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path, std::string* error = nullptr);
 std::optional<std::string> readText(const std::string& path, std::string* error = nullptr);
 
+// What a replaced file must survive besides the death of the process, which it always survives.
+//   Durable      the temporary file is flushed to disk (fsync) before the rename, and the rename too:
+//                the new file survives a power cut. Everything the player cannot get back (the save
+//                file, preferences, masks, screenshots).
+//   Replaceable  no fsync: a power cut soon after the write may leave the file empty or damaged. Only
+//                for copies of data the game can fetch again and checks when it reads them (cached
+//                pictures): each fsync costs about a millisecond here, which would dominate a download.
+enum class Durability { Durable, Replaceable };
+
 // Replaces the file at `path` atomically: the bytes go to a temporary file in the same folder, which
-// is flushed to disk (fsync) and then renamed over the target. A reader sees the old file or the new
-// one, never a mix; on any failure the old file stays as it was, the temporary file is removed, and
-// the error is logged and returned. The folder must exist.
-bool writeAtomic(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+// is flushed to disk (fsync, when Durable) and then renamed over the target. A reader sees the old file
+// or the new one, never a mix; on any failure the old file stays as it was, the temporary file is
+// removed, and the error is logged and returned. The folder must exist.
+bool writeAtomic(const std::string& path, const void* data, size_t size, std::string* error = nullptr,
+                 Durability durability = Durability::Durable);
 bool writeAtomic(const std::string& path, std::string_view text, std::string* error = nullptr);
+// Removes the temporary files that atomic writes of processes no longer running left in `folder`
+// (a kill mid-write leaves one behind; it never replaced anything). Returns how many went.
+int removeLeftoverTemporaries(const std::string& folder);
 bool writeAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error = nullptr);
 // Every write of a whole file is atomic; these name the content kind at the call site.
 inline bool writeText(const std::string& path, std::string_view text, std::string* error = nullptr) {
@@ -97,7 +111,8 @@ inline bool writeBytes(const std::string& path, const std::vector<uint8_t>& byte
 using WriteDone = std::function<void(bool ok, const std::string& error)>;
 // Queues an atomic write on the writer thread and returns at once. Writes run one at a time in the
 // order queued. `onDone` (may be empty) runs later on the main thread, inside pollCompleted().
-void writeInBackground(std::string path, std::vector<uint8_t> bytes, WriteDone onDone = {});
+void writeInBackground(std::string path, std::vector<uint8_t> bytes, WriteDone onDone = {},
+                       Durability durability = Durability::Durable);
 // Runs the completion callbacks of finished background writes, in completion order. The main loop
 // calls it once per frame on the main thread. Returns how many ran.
 int pollCompleted();

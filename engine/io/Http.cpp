@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -124,6 +126,10 @@ std::shared_ptr<HttpRequest> HttpClient::start(std::string url, HttpRequest::Met
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.timeoutMs);
+    if (options.minBytesPerSecond > 0 && options.slowSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.minBytesPerSecond);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options.slowSeconds);
+    }
     // The announced length is checked early for bodies only: a HEAD of a large resource is fine.
     if (method == HttpRequest::Method::Get)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxResponseBytes));
@@ -210,6 +216,19 @@ void HttpClient::poll() {
 void HttpClient::pump(int waitMs) {
     if (!active_.empty()) curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, waitMs, nullptr);
     poll();
+}
+
+void HttpClient::idle(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return;
+        if (active_.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(left));
+            return;
+        }
+        pump(static_cast<int>(left));
+    }
 }
 
 void HttpClient::abortAll() {

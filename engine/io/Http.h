@@ -27,8 +27,13 @@ struct HttpCallbacks;
 struct HttpOptions {
     std::vector<std::pair<std::string, std::string>> headers;  // request headers, sent as given
     long connectTimeoutMs = 10'000;
-    long timeoutMs = 30'000;                  // the whole transfer, connection included
+    long timeoutMs = 30'000;                  // the whole transfer, connection and time queued for one included
     size_t maxResponseBytes = size_t{64} << 20;  // a larger answer fails as a network error
+    // A transfer moving fewer than `minBytesPerSecond` for `slowSeconds` in a row fails as a network
+    // error (0: not checked). Unlike `timeoutMs` this does not count time queued for a connection, so
+    // many requests at once may get a long timeout and still give up on a stalled answer soon.
+    long minBytesPerSecond = 0;
+    long slowSeconds = 0;
 };
 
 class HttpRequest {
@@ -99,6 +104,10 @@ public:
     void poll();
     // Waits up to `waitMs` for network activity, then polls (tests and tools that have no frame loop).
     void pump(int waitMs);
+    // Spends `ms` milliseconds advancing transfers as their data arrives, or sleeping when there are
+    // none: the frame loop's time between frames, so that a connection starts its next request as
+    // soon as one answer is in instead of at the next frame.
+    void idle(int ms);
     // Requests not yet finished.
     int activeCount() const { return static_cast<int>(active_.size()); }
     // Aborts every running request (tests and shutdown).

@@ -73,6 +73,7 @@ void GameSettings::reflectSettings(eng::FieldVisitor& f) {
     f.field("Languages", Languages);
     f.field("isContentStoredOnWebServer", isContentStoredOnWebServer);
     f.field("httpStorageUrl", httpStorageUrl);
+    f.field("connectionCheckUrl", connectionCheckUrl);
     f.field("startCoins", startCoins);
     f.field("debugButton", debugButton);
     f.field("defaultWinReward", defaultWinReward);

@@ -45,6 +45,9 @@ struct GameSettings {
     std::vector<std::string> Languages;
     bool isContentStoredOnWebServer = false;
     std::string httpStorageUrl = "https://content.example.com/lexipic/";  // placeholder: set per game
+    // Asked (HEAD) before the content server to tell "no internet" from "no server": a public address
+    // that answers whenever the device is online. Set per game; a loopback one on a machine offline.
+    std::string connectionCheckUrl = "https://example.com/";
     // Saved progress.
     int startCoins = 0;
     bool debugButton = false;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/app/Options.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -15,6 +16,8 @@
 #include "engine/services/Ads.h"
 #include "game/board/LevelManager.h"
 #include "game/save/SaveManager.h"
+#include "game/storage/BuildUrl.h"
+#include "game/storage/RemoteStorage.h"
 #include "game/storage/SelfStorage.h"
 
 ENG_REGISTER_COMPONENT(DataManager);
@@ -30,6 +33,18 @@ const bool kStaticsReset = eng::StaticState::add("DataManager", [] {
 namespace {
 
 constexpr const char* kSaveFileName = "saves.json";
+
+std::string httpAddressProblem(const std::string& value) {
+    const bool http = value.starts_with("http://") || value.starts_with("https://");
+    return http && Common::BuildUrl({value}) ? std::string() : std::string("takes an http:// or https:// address");
+}
+// For one run, content from a server instead of the authored setting (a game maker trying a server).
+[[maybe_unused]] const bool kContentServerOptionDeclared = eng::app::declareOption(
+    {"content-server", "URL", "take the content from the content server at URL (made by lexipic-content export-server)",
+     httpAddressProblem});
+[[maybe_unused]] const bool kConnectionCheckOptionDeclared = eng::app::declareOption(
+    {"connection-check", "URL", "ask URL instead of the authored address whether the internet is reachable",
+     httpAddressProblem});
 
 // Milliseconds since the program was loaded (static initialisation), for the start-up timings.
 const auto kProgramStart = std::chrono::steady_clock::now();
@@ -119,11 +134,29 @@ void DataManager::Initialize() {
         if (Languages.size() == 1) eng::Prefs::setInt("lang_chosen", 1);
     }
 
-    // 3. Storage.
-    if (isContentStoredOnWebServer)
-        eng::log::error("Content on a web server (" + httpStorageUrl +
-                        ") is not available in this build; the content packed with the game is used");
-    storage_ = std::make_unique<SelfStorage>();
+    // 3. Storage. Whatever the previous start-up still has running reports to it, not to this one.
+    const unsigned startup = ++startup_;
+    eng::Ref<DataManager> self(this);
+    if (auto url = eng::app::option("content-server")) {
+        isContentStoredOnWebServer = true;
+        httpStorageUrl = *url;
+    }
+    if (auto url = eng::app::option("connection-check")) connectionCheckUrl = *url;
+    if (isContentStoredOnWebServer) {
+        auto remote = std::make_unique<RemoteStorage>(httpStorageUrl, connectionCheckUrl);
+        remote->setStepReport([self, startup](LoadingStepType type, LoadingState state) {
+            DataManager* dm = self.get();
+            if (!dm || dm->startup_ != startup) return;
+            if (state == LoadingState::loading)
+                dm->startLoadingStep(type);
+            else
+                dm->finishLoadingStep(type, state == LoadingState::complete);
+        });
+        eng::log::info("Content from the content server " + httpStorageUrl);
+        storage_ = std::move(remote);
+    } else {
+        storage_ = std::make_unique<SelfStorage>();
+    }
     storage_->setOwner(this);
 
     // 4-5. The loading screen with its steps.
@@ -149,7 +182,6 @@ void DataManager::Initialize() {
     if (!eng::Advertisement::isInitialized()) eng::Advertisement::initialize(adsSettings.videoAdsAndroidId);
 
     // 9. Level-state saves reach the save file.
-    eng::Ref<DataManager> self(this);
     saving_ = LevelManager::OnDataSave.subscribe([self](std::shared_ptr<LevelInfo> record) {
         if (DataManager* dm = self.get()) dm->SaveGameState(std::move(record));
     });
@@ -161,8 +193,9 @@ void DataManager::Initialize() {
     // 11. The content file.
     startLoadingStep(LoadingStepType::localized_data);
     stepStartedMs_ = nowMs();
-    startTask(storage_->prepareLocalizedData([self](std::string text) {
-                  if (DataManager* dm = self.get()) dm->OnLocalizedDataArrived(std::move(text));
+    startTask(storage_->prepareLocalizedData([self, startup](std::string text) {
+                  DataManager* dm = self.get();
+                  if (dm && dm->startup_ == startup) dm->OnLocalizedDataArrived(std::move(text));
               }),
               "prepareLocalizedData");
 }
@@ -200,9 +233,11 @@ void DataManager::OnLocalizedDataArrived(std::string text) {
         return;
     }
     eng::Ref<DataManager> self(this);
+    const unsigned startup = startup_;
     startTask(storage_->prepareGameResources(std::move(required),
-                                             [self](bool ok) {
-                                                 if (DataManager* dm = self.get()) dm->OnPicturesReady(ok);
+                                             [self, startup](bool ok) {
+                                                 DataManager* dm = self.get();
+                                                 if (dm && dm->startup_ == startup) dm->OnPicturesReady(ok);
                                              }),
               "prepareGameResources");
 }

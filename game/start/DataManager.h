@@ -10,7 +10,8 @@
 // it through `DataManager::Instance`.
 //
 // Start-up (`Initialize`, at creation and after every completed `Reload`), each step reported to the
-// loading screen: settle the language preferences; choose the storage; build the loading screen with
+// loading screen: settle the language preferences; choose the storage (the content server's when
+// `isContentStoredOnWebServer` is on, or for one run with --content-server URL); build the loading screen with
 // the steps saves, pictures, localized_data, game_data (and the storage's own); read the save file
 // and the coins; initialise the ads service and hand it the player's consent choice (the preference
 // "gdpr"); ask the storage for the content file. When the text
@@ -120,6 +121,7 @@ public:
     std::vector<GameResourceMeta> getRequiredResources();
     eng::Task prepareCategoryResources(std::string categoryName, std::vector<TaskExample> categoryTasks,
                                        std::function<void()> onSuccess);
+    // Retries every 5 seconds while the pictures cannot be had, until they can or another level starts.
     eng::Task prepareNextLevelData(std::shared_ptr<LevelInfo> record);
 
     // ---- coins (game/board/Coins.h)
@@ -137,6 +139,7 @@ private:
     void OnLocalizedDataArrived(std::string text);
     void OnPicturesReady(bool success);
     void loadAdsSettings();
+    eng::Task nextLevelData(std::shared_ptr<LevelInfo> record, unsigned preparation);
 
     std::unique_ptr<SaveManager> saveInstance_;
     // SaveGameState on LevelManager::OnDataSave: each start-up replaces the last one's.
@@ -152,4 +155,8 @@ private:
     double initializeStartedMs_ = 0;
     double stepStartedMs_ = 0;
     bool readyLogged_ = false;
+    // Counts start-ups: a callback of an earlier one (a download still running after Retry) is ignored.
+    unsigned startup_ = 0;
+    // Counts next-level preparations: a retrying one gives up once a newer level started.
+    unsigned nextLevelPreparation_ = 0;
 };

@@ -86,6 +86,10 @@ eng::Task DataManager::prepareCategoryResources(std::string categoryName, std::v
 }
 
 eng::Task DataManager::prepareNextLevelData(std::shared_ptr<LevelInfo> record) {
+    return nextLevelData(std::move(record), ++nextLevelPreparation_);
+}
+
+eng::Task DataManager::nextLevelData(std::shared_ptr<LevelInfo> record, unsigned preparation) {
     if (!record || record->currentLevel >= progress_.currentTask().dirLength) {
         co_await eng::NextFrame{};
         co_return;
@@ -102,5 +106,9 @@ eng::Task DataManager::prepareNextLevelData(std::shared_ptr<LevelInfo> record) {
     const bool* ok = cd.resultAs<bool>();
     if (ok && *ok) co_return;
     co_await eng::WaitSeconds(5);
-    if (DataManager* dm = self.get()) dm->startTask(dm->prepareNextLevelData(record), "prepareNextLevelData");
+    // Each level start begins its own preparation; without this, every level played while the server
+    // is away would leave one more loop retrying for ever.
+    DataManager* dm = self.get();
+    if (dm && dm->nextLevelPreparation_ == preparation)
+        dm->startTask(dm->nextLevelData(record, preparation), "prepareNextLevelData");
 }

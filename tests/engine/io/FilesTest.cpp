@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -68,6 +71,9 @@ TEST(FilesPaths, NamesFromContentAreChecked) {
         {"/etc", false},
         {"a\\b", false},
         {std::string("a\0b", 3), false},
+        {"line\nbreak", false},
+        {"tab\tbed", false},
+        {"del\x7f", false},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -136,6 +142,44 @@ TEST_F(FilesTest, FailureHalfWayKeepsTheOldFileWhole) {
     // The fault was used up: the next write goes through.
     EXPECT_TRUE(files::writeText(path, next));
     EXPECT_EQ(files::readText(path), next);
+}
+
+// What a killed writer left is removed; what a running one (this process) is writing is not.
+TEST_F(FilesTest, LeftoverTemporariesOfDeadWritersAreRemoved) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+    const std::vector<std::string> names = {"." + std::string("7.png.tmp-") + dead + "-3", ".7.png.tmp-" + alive + "-4", ".hidden",
+                                            "7.png.tmp-" + dead + "-5", ".x.tmp-" + dead + "-", "7.png"};
+    for (const auto& n : names) ASSERT_TRUE(files::writeText(dir / n, "x"));
+    EXPECT_EQ(files::removeLeftoverTemporaries(dir.path()), 1);
+    std::vector<std::string> left = names;
+    left.erase(left.begin());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(entries(), left);
+    EXPECT_EQ(files::removeLeftoverTemporaries(dir / "missing"), 0);
+}
+
+// Files the game can fetch again skip the flush to disk, never the temporary file and the rename.
+TEST_F(FilesTest, ReplaceableWritesAreAtomicToo) {
+    const std::string path = dir / "7.png";
+    const std::string old = "old picture";
+    ASSERT_TRUE(files::writeAtomic(path, old.data(), old.size(), nullptr, files::Durability::Replaceable));
+    const std::string next(100'000, 'N');
+    files::testing::failNextWriteAfter(50'000);
+    EXPECT_FALSE(files::writeAtomic(path, next.data(), next.size(), nullptr, files::Durability::Replaceable));
+    EXPECT_EQ(files::readText(path), old);
+    EXPECT_EQ(entries(), std::vector<std::string>{"7.png"}) << "the temporary file was removed";
+
+    bool done = false;
+    files::writeInBackground(path, std::vector<uint8_t>(next.begin(), next.end()), [&](bool ok, const std::string&) { done = ok; },
+                             files::Durability::Replaceable);
+    files::waitForBackgroundWrites();
+    files::pollCompleted();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(files::readText(path), next);
+    EXPECT_EQ(entries(), std::vector<std::string>{"7.png"});
 }
 
 // The same with a real short write: the file-size limit makes write() fail with EFBIG mid-file.

@@ -346,6 +346,7 @@ TEST(DataManagerSettings, AreReflectedUnderTheirNamesWithTheirDefaults) {
         EXPECT_EQ(j[name], value) << name;
     }
     EXPECT_TRUE(j["httpStorageUrl"].get<std::string>().starts_with("https://"));
+    EXPECT_TRUE(j["connectionCheckUrl"].get<std::string>().starts_with("https://"));
     EXPECT_TRUE(j["appUrl"].get<std::string>().starts_with("https://"));
 }
 
