@@ -155,6 +155,11 @@ for (let y = 0; y < 8; ++y) for (let x = 0; x < 8; ++x) dots += `<circle cx="${x
 sprite('scratch_cover', 256, 256, `<rect width="256" height="256" fill="#B8B3C7"/>${dots}`);
 sprite('arrow', 96, 128, `<path d="M48 120 L10 72 H32 V8 H64 V72 H86 Z" fill="${P.accent}" stroke="${shade(P.accent, 0.25)}" stroke-width="6" stroke-linejoin="round"/>`);
 
+// The wait indicator's dot (white, tinted by its template) and the debug reset button's icon.
+sprite('dot', 48, 48, `<circle cx="24" cy="24" r="22" fill="#FFFFFF"/>`);
+icon('reset', `<path d="M71 58 A25 25 0 1 1 64 27" fill="none" stroke="${W}" stroke-width="10" stroke-linecap="round"/>` +
+  `<path d="M54 12 L78 22 L60 40 Z" fill="${W}" stroke="${W}" stroke-width="4" stroke-linejoin="round"/>`);
+
 const sortedSprites = Object.fromEntries(Object.keys(sprites).sort().map((k) => [k, sprites[k]]));
 fs.writeFileSync(path.join(outDir, 'sprites.json'), `${JSON.stringify(sortedSprites, null, 4)}\n`);
 const palette = Object.fromEntries(Object.entries(P).filter(([k]) => !k.startsWith('_')));
