@@ -20,6 +20,10 @@ Share& shareSlot() {
     static Share f;
     return f;
 }
+std::function<bool()>& shareAvailableSlot() {
+    static std::function<bool()> f;
+    return f;
+}
 eng::Task shareUnavailable() {
     eng::log::info("Sharing is not available on this platform");
     co_await eng::NextFrame{};
@@ -45,7 +49,11 @@ Starter starter(GameType type) {
 void setChoiceHint(ChoiceHint apply) { choiceSlot() = std::move(apply); }
 ChoiceHint choiceHint() { return choiceSlot(); }
 
-void setShare(Share share) { shareSlot() = std::move(share); }
-eng::Task share() { return shareSlot() ? shareSlot()() : shareUnavailable(); }
+void setShare(Share share, std::function<bool()> available) {
+    shareSlot() = std::move(share);
+    shareAvailableSlot() = std::move(available);
+}
+eng::Task share() { return canShare() ? shareSlot()() : shareUnavailable(); }
+bool canShare() { return shareSlot() && (!shareAvailableSlot() || shareAvailableSlot()()); }
 
 }  // namespace BoardModes

@@ -41,8 +41,11 @@ ChoiceHint choiceHint();
 
 // The share of the board (screenshot and platform share sheet). It must clear LevelManager::isPaused
 // when it is done. Until one is installed, sharing logs that it is not available and resumes play.
+// `available` tells whether sharing works here at all (the share button is offered only then).
 using Share = std::function<eng::Task()>;
-void setShare(Share share);
+void setShare(Share share, std::function<bool()> available = {});
 eng::Task share();
+// A share is installed and can hand a picture to the player here.
+bool canShare();
 
 }  // namespace BoardModes
