@@ -24,6 +24,10 @@ std::function<bool()>& shareAvailableSlot() {
     static std::function<bool()> f;
     return f;
 }
+DebugButtonWiring& debugButtonSlot() {
+    static DebugButtonWiring f;
+    return f;
+}
 eng::Task shareUnavailable() {
     eng::log::info("Sharing is not available on this platform");
     co_await eng::NextFrame{};
@@ -55,5 +59,8 @@ void setShare(Share share, std::function<bool()> available) {
 }
 eng::Task share() { return canShare() ? shareSlot()() : shareUnavailable(); }
 bool canShare() { return shareSlot() && (!shareAvailableSlot() || shareAvailableSlot()()); }
+
+void setDebugButton(DebugButtonWiring wire) { debugButtonSlot() = std::move(wire); }
+DebugButtonWiring debugButton() { return debugButtonSlot(); }
 
 }  // namespace BoardModes

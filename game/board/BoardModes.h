@@ -20,6 +20,9 @@
 #include "game/data/DataToSave.h"
 
 class UIManager;
+namespace eng {
+class SceneObject;
+}
 
 namespace BoardModes {
 
@@ -47,5 +50,12 @@ void setShare(Share share, std::function<bool()> available = {});
 eng::Task share();
 // A share is installed and can hand a picture to the player here.
 bool canShare();
+
+// The board's debug reset button: with `debugButton` on the board creates the template
+// "DebugButton" and hands it to this wiring, which the button's own unit installs. Without one the
+// button is not shown.
+using DebugButtonWiring = std::function<void(eng::SceneObject* button)>;
+void setDebugButton(DebugButtonWiring wire);
+DebugButtonWiring debugButton();
 
 }  // namespace BoardModes
