@@ -5,8 +5,8 @@
 // image's sprite under the scene object tagged "main_canvas". The sprite is given to the template
 // before it is instantiated, so the view shows it from its first frame.
 //
-// ZoomImage, on the zoom view: `image` is the first image among its children. A press anywhere on
-// the view, or Escape going down, closes it.
+// ZoomImage, on the zoom view: `image` shows the picture (when the template names none, the first
+// image among the view's children). A press anywhere on the view, or Escape going down, closes it.
 #pragma once
 #include <memory>
 
