@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Button.h"
@@ -37,5 +38,11 @@ void DescriptionButton::ShowDescription() {
     if (GameData::Instance && GameData::Instance->simplifiedWinPopup) box->rect.anchoredPosition.y += kSimplifiedLift;
     if (button) button->interactable = false;
     if (eng::Text* text = box->getComponentInChildren<eng::Text>(true)) text->text = LevelManager::imageDescription;
+    if (eng::Button* away = box->getComponent<eng::Button>()) {
+        eng::Ref<eng::SceneObject> ref(box);
+        connect(away->onClick, [ref] {
+            if (eng::SceneObject* b = ref.get()) eng::World::get().destroy(b);
+        });
+    }
     MenuSound::Play("blup");
 }

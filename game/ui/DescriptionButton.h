@@ -5,7 +5,8 @@
 // template "Description" (a box with a text child) under the button's grandparent, the popup that
 // holds the button, 500 units higher on the simplified popup; puts the description in the box's
 // first text and plays "blup". The button then stops being interactable: the description shows once
-// per popup.
+// per popup. The box sits over the popup until the popup goes; a tap on it (when it carries a button)
+// puts it away, so the picture under it can be seen again.
 #pragma once
 #include "engine/core/Component.h"
 

@@ -54,5 +54,12 @@ TEST(DescriptionButton, ShowsTheDescriptionOncePerPopup) {
         int boxes = 0;
         for (const auto& child : popup->children()) boxes += child->name == DescriptionButton::kTemplate;
         EXPECT_EQ(boxes, 1) << "a second tap does nothing";
+
+        // A tap on the box puts it away; the button stays spent.
+        ASSERT_TRUE(s.h.tap(box->path()));
+        s.h.step(1);
+        EXPECT_FALSE(popup->find(DescriptionButton::kTemplate));
+        s.h.tap(c.button);
+        EXPECT_FALSE(popup->find(DescriptionButton::kTemplate));
     }
 }
