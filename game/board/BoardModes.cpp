@@ -20,6 +20,14 @@ Share& shareSlot() {
     static Share f;
     return f;
 }
+std::function<bool()>& shareAvailableSlot() {
+    static std::function<bool()> f;
+    return f;
+}
+DebugButtonWiring& debugButtonSlot() {
+    static DebugButtonWiring f;
+    return f;
+}
 eng::Task shareUnavailable() {
     eng::log::info("Sharing is not available on this platform");
     co_await eng::NextFrame{};
@@ -54,7 +62,14 @@ Starter starter(GameType type) {
 void setChoiceHint(ChoiceHint apply) { choiceSlot() = std::move(apply); }
 ChoiceHint choiceHint() { return choiceSlot(); }
 
-void setShare(Share share) { shareSlot() = std::move(share); }
-eng::Task share() { return shareSlot() ? shareSlot()() : shareUnavailable(); }
+void setShare(Share share, std::function<bool()> available) {
+    shareSlot() = std::move(share);
+    shareAvailableSlot() = std::move(available);
+}
+eng::Task share() { return canShare() ? shareSlot()() : shareUnavailable(); }
+bool canShare() { return shareSlot() && (!shareAvailableSlot() || shareAvailableSlot()()); }
+
+void setDebugButton(DebugButtonWiring wire) { debugButtonSlot() = std::move(wire); }
+DebugButtonWiring debugButton() { return debugButtonSlot(); }
 
 }  // namespace BoardModes

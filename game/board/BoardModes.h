@@ -21,6 +21,9 @@
 #include "game/data/DataToSave.h"
 
 class UIManager;
+namespace eng {
+class SceneObject;
+}
 
 namespace BoardModes {
 
@@ -57,8 +60,18 @@ inline eng::Event<int, std::any> mistakeHappend;
 
 // The share of the board (screenshot and platform share sheet). It must clear LevelManager::isPaused
 // when it is done. Until one is installed, sharing logs that it is not available and resumes play.
+// `available` tells whether sharing works here at all (the share button is offered only then).
 using Share = std::function<eng::Task()>;
-void setShare(Share share);
+void setShare(Share share, std::function<bool()> available = {});
 eng::Task share();
+// A share is installed and can hand a picture to the player here.
+bool canShare();
+
+// The board's debug reset button: with `debugButton` on the board creates the template
+// "DebugButton" and hands it to this wiring, which the button's own unit installs. Without one the
+// button is not shown.
+using DebugButtonWiring = std::function<void(eng::SceneObject* button)>;
+void setDebugButton(DebugButtonWiring wire);
+DebugButtonWiring debugButton();
 
 }  // namespace BoardModes

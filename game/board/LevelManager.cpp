@@ -10,6 +10,7 @@
 #include "engine/resources/Registry.h"
 #include "game/board/AnswerLayout.h"
 #include "game/board/BoardModes.h"
+#include "game/board/Education.h"
 #include "game/board/Shuffle.h"
 #include "game/board/UIManager.h"
 #include "game/data/GameData.h"
@@ -118,8 +119,8 @@ void LevelManager::Initialize() {
         eng::log::info(std::string("Board start-up stopped: ") + e.what());
     }
 
-    // Tutorial pointers are created here once they exist; until then TryToEducate does nothing.
     educ.reset();
+    if (GameData::Instance && GameData::Instance->enableEducation) educ.reset(object()->addComponent<Education>());
 
     OnLevelStart.raise(infoTosave, type);
 }
@@ -222,7 +223,6 @@ void LevelManager::ProvideHintsCost(HintPopupButtons* popup) {
     }
 }
 
-void LevelManager::TryToEducate(ElementType, eng::SceneObject*) {
-    // The tutorial pointers ask educ to show the pointer for the key at the object; without them
-    // there is nothing to show.
+void LevelManager::TryToEducate(ElementType type, eng::SceneObject* objectTransform) {
+    if (Education* e = educ.get()) e->Try(type, objectTransform);
 }

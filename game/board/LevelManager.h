@@ -27,6 +27,7 @@
 #include "game/data/DataToSave.h"
 
 struct HintPopupButtons;
+class Education;
 
 class LevelManager : public eng::Component {
     ENG_COMPONENT(LevelManager)
@@ -47,8 +48,8 @@ public:
     static inline GameType type = GameType::Default;         // the mode played
     static inline GameType initialType = GameType::Default;  // the task's own mode
     static inline bool withoutBets = false;
-    // The tutorial-pointer component, when tutorials are on and exist.
-    static inline eng::Ref<eng::Component> educ;
+    // The tutorial pointers of this board (game/board/Education.h); empty with `enableEducation` off.
+    static inline eng::Ref<Education> educ;
 
     // Raised once per board start with (the progress record, the mode played).
     static inline eng::Event<std::shared_ptr<LevelInfo>, GameType> OnLevelStart;
@@ -77,7 +78,9 @@ public:
     static void CalculateValuesForHints(int value);
     // Writes the three prices of the hints popup.
     static void ProvideHintsCost(HintPopupButtons* popup);
-    // Asks the tutorial pointers (when present) to explain the text key at an object.
+    // Asks the tutorial pointers (when present) to explain the text key at an object: the one way
+    // every part of the game requests a pointer, for any key and any object on the board or its
+    // popups. Nothing happens without pointers, for a null object, or for a pointer already shown.
     static void TryToEducate(ElementType type, eng::SceneObject* objectTransform);
 
     // Forgets the level's prices and progress record (part of the start-up reset of static state).

@@ -93,8 +93,15 @@ void UIManager::awake() {
     if (dm && dm->disablePictureMoveInWithHand)
         if (auto* img = taskImage.get(); img && img->object()->parent())
             if (auto* anim = img->object()->parent()->getComponent<eng::Animator>()) anim->setBool("hand", true);
-    // A button that could not reset anything is not shown.
-    if (dm && dm->debugButton) eng::log::warning("debugButton is on, but the debug reset button is not in this build; it is not shown");
+    if (dm && dm->debugButton) {
+        auto wire = BoardModes::debugButton();
+        auto tpl = Common::LoadTemplate("DebugButton");
+        // A button that could not reset anything is not shown.
+        if (wire && tpl && border)
+            wire(eng::instantiate(*tpl, border.get()));
+        else
+            eng::log::warning("debugButton is on, but the board has no debug reset button to show");
+    }
 }
 
 void UIManager::SubscribeForEvents() {

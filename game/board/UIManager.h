@@ -4,8 +4,9 @@
 // the level number and the level colour, starts the mode's manager, creates one letter button per
 // letter of the pool and one answer field per answer cell, lets the letters appear one after
 // another, restores the hints already bought for this level and releases the board for input.
-// It wires the board's fixed buttons (delete, clear, hints, menu), owns the two static events of
-// the board and checks the answer every frame.
+// It wires the board's fixed buttons (delete, clear, hints, menu), adds the debug reset button over
+// the picture frame when `debugButton` is on (BoardModes::debugButton wires it), owns the two
+// static events of the board and checks the answer every frame.
 //
 // On a desktop keyboard a typed letter taps the first available letter button showing it and
 // Backspace works as the delete button (both only while the board accepts input).

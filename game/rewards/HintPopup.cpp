@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/Template.h"
+#include "game/board/BoardModes.h"
 #include "game/board/BoardSound.h"
 #include "game/board/LevelManager.h"
 #include "game/board/UIManager.h"
@@ -39,7 +40,8 @@ void HintPopup::awake() {
     const bool videos = dm && dm->adsSettings.videoAds && !dm->adsSettings.adMob;
     if (!videos || !object()->find("ADcanvas"))
         if (eng::Button* coins = buttons.size() > 3 ? buttons[3].get() : nullptr) coins->object()->setActive(false);
-    if (dm && dm->adsSettings.sharing) {
+    // Offered only where the screenshot can reach the player (BoardModes::canShare).
+    if (dm && dm->adsSettings.sharing && BoardModes::canShare()) {
         if (auto tpl = Common::LoadTemplate("Share")) {
             eng::SceneObject* obj = eng::instantiate(*tpl, object());
             obj->setSiblingIndex(0);

@@ -8,8 +8,8 @@
 // background), close buttons at "Panel/Close" and "ADcanvas/Close" when the look has them, and
 // Escape close it. On choose-an-answer
 // levels the three hints are the answer hints (remove one, remove two, a chance to mistake); with
-// sharing on, a share button sits first in the popup and closes it with a share request that the
-// board carries out.
+// sharing on and a platform that can hand a picture over (BoardModes::canShare), a share button sits
+// first in the popup and closes it with a share request that the board carries out.
 //
 // The board is paused while the popup is open. The first opening fills the prices and binds the
 // buttons (OnHintPopupClicked, answered by the level state and the board controller); later

@@ -13,6 +13,7 @@
 #include "game/board/LevelManager.h"
 #include "game/start/DataManager.h"
 #include "game/common/Common.h"
+#include "game/ui/DebugButton.h"
 #include "game/ui/DirectoryPopup.h"
 #include "game/common/MenuSound.h"
 #include "game/common/MusicManager.h"
@@ -74,8 +75,9 @@ void MainMenuManager::AddCreationButtons() {
     if (!dm || !parent) return;
     if (dm->adsSettings.googlePlaySaves)
         if (auto tpl = Common::LoadTemplate("GP_button")) gpButton.reset(eng::instantiate(*tpl, parent));
-    // A button that could not reset anything is not shown.
-    if (dm->debugButton) eng::log::warning("debugButton is on, but the debug reset button is not in this build; it is not shown");
+    if (dm->debugButton)
+        if (auto tpl = Common::LoadTemplate(DebugButton::kTemplate))
+            if (auto* button = eng::instantiate(*tpl, parent)->getComponent<DebugButton>()) button->Subscribe(0);
 }
 
 void MainMenuManager::start() {

@@ -2,8 +2,8 @@
 // language, consent), the optional buttons the settings ask for (more games, cloud saves, debug),
 // the consent dialog at first start, and the category list panel it opens and closes.
 //
-// On creation it adds the cloud-save button ("GP_button") under `mainTransform` when the settings
-// ask for it (the debug reset button is not in this build: with `debugButton` on, a warning says so); the game data (DataManager) is read then if
+// On creation it adds the cloud-save button ("GP_button") and, with `debugButton` on, the debug reset
+// button ("DebugButton", game/ui/DebugButton.h) under `mainTransform`; the game data (DataManager) is read then if
 // it already exists (a reloaded start menu), otherwise before the first frame. Before its first
 // frame it pauses the level state, adds the more-games button, the consent button and dialog and the
 // language button as the settings ask, and starts `Initialize`, which waits for the game data and

@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/io/Prefs.h"
 #include "engine/resources/Resources.h"
+#include "engine/services/Share.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +72,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     o.assetsDir = options_.assets.empty() ? bundledAssets() : options_.assets;
     std::string error;
     if (!eng::Application::get().init(o, error)) ADD_FAILURE() << "application did not start: " << error;
+    // A share copies into the player's pictures folder: never the real one from a test.
+    eng::share::setPicturesFolder(dataDir_ + "/Pictures");
     takeSounds();
 }
 
@@ -80,6 +83,7 @@ Harness::~Harness() {
     // Nothing a test set in static state reaches the next test, even after a failed assertion.
     eng::StaticState::resetAll();
     eng::Prefs::reset();
+    eng::share::setPicturesFolder({});
     eng::Platform::resetQuit();
     eng::log::setCapture(false);
     eng::log::setQuiet(false);

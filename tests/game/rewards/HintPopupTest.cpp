@@ -137,7 +137,7 @@ TEST(HintPopup, ShareButtonSitsFirstAndSharesAfterClosing) {
     EXPECT_FALSE(s.h.find(kPopup, true));
     EXPECT_FALSE(s.dm->isSharing);
     EXPECT_TRUE(LevelManager::isPaused) << "paused while the share runs";
-    s.h.step(3);
+    s.h.wait(0.8);  // the screenshot waits 0.1 s before and 0.6 s after the capture
     EXPECT_FALSE(LevelManager::isPaused);
 }
 

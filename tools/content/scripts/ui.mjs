@@ -204,6 +204,10 @@ appIcon('game_garden', P.success, [0, 72, 144, 216, 288].map(petal).join('') +
   `<circle cx="96" cy="96" r="22" fill="${P.accent}"/><rect x="90" y="120" width="12" height="50" rx="6" fill="${shade(P.success, 0.35)}"/>`);
 appIcon('game_quiz', P.secondary, `<rect x="36" y="40" width="120" height="96" rx="30" fill="#FFFFFF"/><path d="M70 130 L62 160 L98 134 Z" fill="#FFFFFF"/>` +
   `<text x="96" y="120" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="84" fill="${P.secondary}">?</text>`);
+// The wait indicator's dot (white, tinted by its template) and the debug reset button's icon.
+sprite('dot', 48, 48, `<circle cx="24" cy="24" r="22" fill="#FFFFFF"/>`);
+icon('reset', `<path d="M71 58 A25 25 0 1 1 64 27" fill="none" stroke="${W}" stroke-width="10" stroke-linecap="round"/>` +
+  `<path d="M54 12 L78 22 L60 40 Z" fill="${W}" stroke="${W}" stroke-width="4" stroke-linejoin="round"/>`);
 
 const sortedSprites = Object.fromEntries(Object.keys(sprites).sort().map((k) => [k, sprites[k]]));
 fs.writeFileSync(path.join(outDir, 'sprites.json'), `${JSON.stringify(sortedSprites, null, 4)}\n`);
