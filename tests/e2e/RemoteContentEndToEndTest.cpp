@@ -163,7 +163,7 @@ TEST_F(RemoteContentEndToEnd, PlaysFromTheServerKeepsTheCacheWhenItGoesAndFetche
     {
         // An empty cache: the menus' pictures arrive, the board shows level 1 and prepares level 2.
         Session game(args(server.url("/"), {"--category", "Animals"}));
-        ASSERT_TRUE(game.ok("waitfor Canvas/Board/LettersPanel/LettersBoard 10"));
+        ASSERT_TRUE(game.ok("waitfor Canvas/Board/LettersPanel/LettersBoard 10")) << game.log();
         ASSERT_TRUE(game.waitLog("Pictures prepared: 1 listed, 0 cached, 1 requested")) << game.log();
         ASSERT_TRUE(game.ok("wait 1.5"));
         for (const char* key : {"key d", "step 2", "key o", "step 2", "key g"}) ASSERT_TRUE(game.ok(key)) << key;
