@@ -110,6 +110,12 @@ void MainMenuManager::start() {
             if (auto tpl = Common::LoadTemplate("GDPR_dialog")) eng::instantiate(*tpl, canvas);
     }
 
+    // A start menu without an authored chooser takes the packed one, hidden until asked for.
+    if (!languagePopup && canvas)
+        if (auto tpl = Common::LoadTemplate("LanguagePopup")) {
+            tpl->setActive(false);
+            languagePopup.reset(eng::instantiate(*tpl, canvas));
+        }
     if (dm && dm->Languages.size() >= 2 && language && languagePopup) language->object()->setActive(true);
     // Without an address to open the about button would do nothing: it is not offered then.
     if (about && AboutAddress().empty()) about->object()->setActive(false);

@@ -201,6 +201,25 @@ templates.MultiplyCoins = node('MultiplyCoins', rect(0, 0, 500, 130), [
   node('Coin', rect(160, 6, 84, 84), [image('UI/coin')]),
 ]);
 
+// The language chooser: a 2-column grid of flags, each named below; the system's language wears a tick.
+templates.LanguagePopup = dimRoot('LanguagePopup', [{ type: 'LanguagePopup', field: 'Panel/Field', closeButton: 'Panel/Close' }], [
+  node('Panel', rect(0, -20, 900, 1160), [image('UI/panel', '#FFFFFF', true), pop()], [
+    node('Ribbon', rect(0, 560, 600, 150), [image('UI/panel_header')], [shadowLabel('Header', rect(0, 8, 520, 110), 72, undefined, { value: 'Aa' })]),
+    node('Field', rect(0, -40, 780, 900), [{
+      type: 'GridLayoutGroup', cellSize: [340, 380], spacing: [60, 40], childAlignment: 4, constraint: 1, constraintCount: 2,
+    }]),
+    roundButton('Close', { anchor: [1, 1], pos: [-30, -30], size: [120, 120] }, 'UI/button_round_danger', 'UI/icon_close'),
+  ]),
+]);
+
+// One language: the flag (the button's own image) above a plate with the language's name.
+templates.Language = node('Language', rect(0, 0, 340, 380), [image('UI/dim', '#FFFFFF00', true), button()], [
+  node('Card', rect(0, 0, 340, 380), [image('UI/panel_cream')]),
+  node('Flag', rect(0, 45, 250, 250), [image('UI/dim', '#FFFFFF')]),
+  node('Text', rect(0, -125, 300, 80), [text('', 50, P.text)]),
+  node('Mark', rect(130, 150, 90, 90), [image('UI/button_round_success')], [node('Icon', { anchor: [0.5, 0.55], size: [50, 50] }, [image('UI/icon_check')])], false),
+]);
+
 fs.mkdirSync(outDir, { recursive: true });
 for (const [name, tree] of Object.entries(templates))
   fs.writeFileSync(path.join(outDir, `${name}.json`), `${JSON.stringify(tree, null, 2)}\n`);

@@ -1,7 +1,7 @@
 // The bundled start menu (scene 0) with its game data ready; tests replace the content and the
 // progress before they open the category list. `beforeStart` sets the preferences the game finds at
-// start-up; by default the player has confirmed the first-start consent dialog (which would
-// otherwise cover the menu).
+// start-up; by default the player has confirmed the first-start consent dialog, and the language is
+// settled before `beforeStart` runs (either would otherwise cover the menu).
 #pragma once
 #include <functional>
 #include <memory>
@@ -32,6 +32,7 @@ public:
 
     explicit StartMenu(test::HarnessOptions options = {}, std::function<void()> beforeStart = consentConfirmed)
         : h(options) {
+        eng::Prefs::setInt("lang_chosen", 1);
         if (beforeStart) beforeStart();
         load();
     }
