@@ -72,7 +72,7 @@ void MainMenuManager::AddCreationButtons() {
     DataManager* dm = DataManager::Instance;
     eng::SceneObject* parent = mainTransform.get();
     if (!dm || !parent) return;
-    if (dm->adsSettings.googlePlaySaves)
+    if (dm->IsCloudSaveOn())
         if (auto tpl = Common::LoadTemplate("GP_button")) gpButton.reset(eng::instantiate(*tpl, parent));
     // A button that could not reset anything is not shown.
     if (dm->debugButton) eng::log::warning("debugButton is on, but the debug reset button is not in this build; it is not shown");

@@ -19,6 +19,7 @@ const P = JSON.parse(fs.readFileSync(path.join(toolDir, 'data', 'palette.json'),
 const K = {
   confirm: 28, gdpr_consent_button: 19, personalized_ads_button: 20, ads_dialog: 21, yes: 22, no: 23,
   gdpr_dialog1: 26, gdpr_dialog2: 27, rate_text: 15, rate: 16, never: 17, later: 18, more_games_button: 46,
+  progress_header: 24, want_to_load: 25,
 };
 const FONT = 'Fonts/DejaVuSans-Bold';
 const SHADOW = '#00000040';
@@ -219,6 +220,32 @@ templates.Language = node('Language', rect(0, 0, 340, 380), [image('UI/dim', '#F
   node('Text', rect(0, -125, 300, 80), [text('', 50, P.text)]),
   node('Mark', rect(130, 150, 90, 90), [image('UI/button_round_success')], [node('Icon', { anchor: [0.5, 0.55], size: [50, 50] }, [image('UI/icon_check')])], false),
 ]);
+
+// The cloud copy's offer: its coins and its categories with their levels, Yes takes it, No keeps the
+// progress on this device. The game appends one line per category to "Info".
+templates.SavePopup = dimRoot('SavePopup', [{ type: 'SavePopup', coins: 'Panel/Coins/Amount', info: 'Panel/List/Info', yes: 'Panel/Yes', no: 'Panel/No' }], [
+  node('Panel', rect(0, -20, 900, 1180), [image('UI/panel', '#FFFFFF', true), pop()], [
+    badge(570, 'UI/button_round_secondary', 'UI/icon_cloud'),
+    node('Title', rect(0, 400, 780, 100), [text('', 62, P.text), localized(K.progress_header, true)]),
+    paragraph('Question', rect(0, 265, 760, 150), K.want_to_load, 42, shadeText()),
+    node('Coins', rect(0, 120, 360, 110), [image('UI/panel_cream')], [
+      node('Coin', rect(-110, 4, 80, 80), [image('UI/coin')]),
+      node('Amount', rect(40, 4, 200, 80), [text('0', 56, P.text)]),
+    ]),
+    node('List', rect(0, -150, 720, 380), [image('UI/panel_cream')], [
+      node('Info', rect(0, 0, 640, 340), [text('', 44, P.text, { wrap: true, min: 22, spacing: 1.1 })]),
+    ]),
+    wideButton('Yes', rect(-190, -460, 350, 150), 'UI/button_success', K.yes, { size: 58 }),
+    wideButton('No', rect(190, -460, 350, 150), 'UI/button_white', K.no, { size: 58, labelColor: P.text, shadow: false }),
+  ]),
+]);
+
+// The start menu's cloud button: faded and breathing until the cloud copy is reachable.
+templates.GP_button = node('GP_button', { anchor: [0, 1], pos: [100, -100], size: [130, 130] }, [
+  image('UI/button_round_secondary', '#FFFFFF80', true), button(), { type: 'GpSavesButton' },
+  { type: 'Animation', playAutomatically: true, clip: 'Waiting',
+    clips: [{ name: 'Waiting', wrap: 'pingPong', curves: [{ property: 'scale', ease: 'inOutSine', keys: [[0, [1, 1]], [0.8, [0.92, 0.92]]] }] }] },
+], [node('Icon', { anchor: [0.5, 0.55], size: [84, 84] }, [image('UI/icon_cloud')])]);
 
 fs.mkdirSync(outDir, { recursive: true });
 for (const [name, tree] of Object.entries(templates))

@@ -40,12 +40,6 @@ void firstStart() {
     eng::Prefs::setInt("lang_chosen", 0);
 }
 
-// Runs frames until a reloaded start menu has its game data again.
-void settle(StartMenu& m) {
-    for (int i = 0; i < 600 && (eng::scenes::loadPending() || !m.dm->isDataReady()); ++i) m.h.step(1);
-    m.h.step(5);
-}
-
 TEST(LanguagePopup, FirstStartWithSeveralLanguagesOffersEachInOrderAndMarksTheSystemOne) {
     ::setenv("LC_ALL", "fr_CA.UTF-8", 1);
     StartMenu m({}, firstStart);
@@ -67,7 +61,7 @@ TEST(LanguagePopup, OneLanguageNeverOpensIt) {
     m.dm->Languages = {"english"};
     eng::Prefs::setInt("lang_chosen", 0);
     m.dm->Reload();
-    settle(m);
+    m.reloaded();
     EXPECT_EQ(eng::Prefs::getInt("lang_chosen"), 1);
     EXPECT_FALSE(m.h.find(kChooser, true));
     EXPECT_FALSE(m.h.find("Canvas/Buttons/Row/Language", true));
@@ -92,7 +86,7 @@ TEST(LanguagePopup, AChoiceRewritesTheSaveWithoutRevealedLettersAndReloadsConten
     EXPECT_EQ(written.levelsInfo[0]->currentLevel, 4);
     EXPECT_EQ(written.levelsInfo[0]->lettersOppened, 0);
 
-    settle(m);
+    m.reloaded();
     EXPECT_EQ(m.dm->GetLocalizedValue(ElementType::play_button), "Spielen");
     EXPECT_TRUE(playLabelReads(m, "SPIELEN") || playLabelReads(m, "Spielen"));
     EXPECT_FALSE(m.h.find(kChooser, true)) << "a chosen language does not ask again";

@@ -52,6 +52,13 @@ public:
         h.step(2);
     }
 
+    // Runs frames until a reload of the game data (DataManager::Reload) has brought the menu back.
+    void reloaded() {
+        for (int i = 0; i < 600 && (eng::scenes::loadPending() || !dm->isDataReady()); ++i) h.step(1);
+        for (int i = 0; i < 240 && h.find("Canvas/LoadingScreen"); ++i) h.step(1);
+        h.step(5);
+    }
+
     // A copy of the bundled category `name` with `levels` levels, at `order`, of mode `type`.
     TasksDictionary category(const std::string& name, int order, int levels = 20,
                              GameType type = GameType::Default) const {
