@@ -247,6 +247,33 @@ templates.GP_button = node('GP_button', { anchor: [0, 1], pos: [100, -100], size
     clips: [{ name: 'Waiting', wrap: 'pingPong', curves: [{ property: 'scale', ease: 'inOutSine', keys: [[0, [1, 1]], [0.8, [0.92, 0.92]]] }] }] },
 ], [node('Icon', { anchor: [0.5, 0.55], size: [84, 84] }, [image('UI/icon_cloud')])]);
 
+// The gallery of a finished category: one solved level at a time on a card (tinted orange by the game
+// for a level lost in choose-an-answer mode) with its picture, number, answer, coins and clue.
+templates.Gallery = node('Gallery', stretch(), [
+  image('UI/dim', '#FFFFFF', true),
+  { type: 'Gallery', back: 'Back', arrowRight: 'Right', arrowLeft: 'Left', image: 'Card/Picture/Image', textArea: 'Card/Picture/Clue',
+    directory: 'Ribbon/Header', task: 'Card/Task', reward: 'Card/Reward/Amount', number: 'Card/Number/Text' },
+], [
+  node('Ribbon', rect(0, 790, 760, 160), [image('UI/panel_header')], [node('Header', rect(0, 8, 680, 110), [text('', 72, '#FFFFFF')])]),
+  roundButton('Back', rect(-440, 790, 140, 140), 'UI/button_round_danger', 'UI/icon_back'),
+  node('Card', rect(0, -20, 920, 1300), [image('UI/panel'), pop()], [
+    node('Picture', rect(0, 170, 800, 800), [image('UI/panel_cream')], [
+      node('Image', rect(0, 0, 720, 720), [image('UI/dim', '#FFFFFF')]),
+      node('Clue', { anchor: [0.5, 0], pivot: [0.5, 0], pos: [0, 24], size: [740, 170] }, [image('UI/clue', '#FFFFFFF0')], [
+        node('Text', rect(0, 0, 680, 140), [text('', 42, P.text, { wrap: true, min: 22, spacing: 1.05 })]),
+      ], false),
+    ]),
+    node('Number', rect(-390, 570, 150, 150), [image('UI/button_round_secondary')], [node('Text', rect(0, 6, 110, 90), [text('1', 60, '#FFFFFF')])]),
+    node('Task', rect(0, -345, 820, 130), [text('', 84, P.text, { min: 40 })]),
+    node('Reward', rect(0, -505, 330, 120), [image('UI/panel_cream')], [
+      node('Coin', rect(-105, 4, 84, 84), [image('UI/coin')]),
+      node('Amount', rect(40, 4, 200, 90), [text('+10', 60, P.text)]),
+    ]),
+  ]),
+  roundButton('Left', rect(-300, -790, 170, 170), 'UI/button_round_secondary', 'UI/icon_back'),
+  roundButton('Right', rect(300, -790, 170, 170), 'UI/button_round_secondary', 'UI/icon_next'),
+]);
+
 fs.mkdirSync(outDir, { recursive: true });
 for (const [name, tree] of Object.entries(templates))
   fs.writeFileSync(path.join(outDir, `${name}.json`), `${JSON.stringify(tree, null, 2)}\n`);
