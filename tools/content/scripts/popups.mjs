@@ -1,7 +1,9 @@
 // Writes the templates of the popups beside the game into assets/Resources/~PREFABS/: the consent
 // dialog and popup ("GDPR_dialog", "GDPR"), the rate popup ("RatePopup"), the more-games button,
-// popup and list entry ("MoreGamesMenuButton", "MoreGamesPopup", "MoreGamesButton") and the
-// level-complete popups' double-coins button ("MultiplyCoins"). They use the sprites of ui.mjs and
+// popup and list entry ("MoreGamesMenuButton", "MoreGamesPopup", "MoreGamesButton"), the
+// level-complete popups' double-coins button ("MultiplyCoins"), the language chooser and its buttons
+// ("LanguagePopup", "Language"), the cloud copy's offer and menu button ("SavePopup", "GP_button")
+// and the gallery ("Gallery"). They use the sprites of ui.mjs and
 // the palette; texts come from the content's UI texts through LocalizedText keys.
 //
 // Usage: node scripts/popups.mjs ASSETS_DIR
