@@ -108,6 +108,16 @@ TEST_F(GalleryTest, AFourPictureLevelShowsItsFourPicturesInOne) {
     EXPECT_FALSE(m.h.logged(FourImagesManager::kNamingError)) << "all four pictures were found";
 }
 
+TEST_F(GalleryTest, AFourPictureLevelWithoutItsFourFilesShowsItsSinglePicture) {
+    m.content({m.category("Animals", 1, 2, GameType::FourImages)});
+    m.progress("Animals", 3);
+    Gallery* g = open("Animals");
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(m.h.logged(FourImagesManager::kNamingError));
+    ASSERT_TRUE(g->image->sprite);
+    EXPECT_EQ(g->image->sprite->texture(), m.dm->getTaskPictureSprite("Animals/1")->texture()) << "the level's own picture";
+}
+
 TEST_F(GalleryTest, EscapeClosesItAndTheListStaysAsItWas) {
     m.content({m.category("Animals", 1, 2)});
     m.progress("Animals", 3);
