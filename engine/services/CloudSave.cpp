@@ -91,4 +91,26 @@ void FileCloudSave::write(std::string text, Done done) {
     });
 }
 
+FolderCloudSave::FolderCloudSave(std::string folder) : FileCloudSave(std::move(folder), false) {}
+
+void FolderCloudSave::signIn(Done done) {
+    CloudResult r;
+    if (!files::isDirectory(folder())) {
+        r.error = "the cloud-save folder " + folder() + " does not exist";
+    } else {
+        const std::string probe = files::join(folder(), ".lexipic-write-test");
+        if (files::writeAtomic(probe, std::string_view("ok"), &r.error)) {
+            files::remove(probe);
+            r.ok = true;
+        } else {
+            r.error = "the cloud-save folder " + folder() + " cannot be written: " + r.error;
+        }
+    }
+    if (!r.ok) log::warning("cloud save: " + r.error);
+    setSignedIn(r.ok);
+    post([done = std::move(done), r = std::move(r)] {
+        if (done) done(r);
+    });
+}
+
 }  // namespace eng

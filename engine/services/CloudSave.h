@@ -76,4 +76,16 @@ private:
     bool signedIn_;
 };
 
+// The desktop backend: the blob is <folder>/cloud-save.json in a folder the player chose, one that
+// their own sync tool (Syncthing, Nextcloud, a network share) carries between machines. Signing in
+// succeeds when the folder exists and a file can be written in it (it is never created: a missing
+// folder is a sync tool not set up, or a share not mounted). Every write replaces the blob atomically
+// through a temporary file of a name unique to the process, so two games writing at once leave one
+// whole copy, never a mix.
+class FolderCloudSave : public FileCloudSave {
+public:
+    explicit FolderCloudSave(std::string folder);
+    void signIn(Done done) override;
+};
+
 }  // namespace eng

@@ -76,6 +76,7 @@ void GameSettings::reflectSettings(eng::FieldVisitor& f) {
     f.field("connectionCheckUrl", connectionCheckUrl);
     f.field("startCoins", startCoins);
     f.field("debugButton", debugButton);
+    f.field("cloudSaveFolder", cloudSaveFolder);
     f.field("defaultWinReward", defaultWinReward);
     f.field("enableLevelLocking", enableLevelLocking);
     f.field("unlockedAtStart", unlockedAtStart);

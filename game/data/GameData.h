@@ -51,6 +51,9 @@ struct GameSettings {
     // Saved progress.
     int startCoins = 0;
     bool debugButton = false;
+    // The desktop cloud copy: a folder the player's own sync tool carries between machines (empty:
+    // none; the option --cloud-dir overrides it). Setting one turns the cloud copy on.
+    std::string cloudSaveFolder;
     // Progression.
     int defaultWinReward = 0;
     bool enableLevelLocking = false;

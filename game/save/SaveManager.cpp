@@ -130,7 +130,7 @@ void SaveManager::read(const std::string& path) {
         return;
     }
     saveData = std::move(*read);
-    repair(path);
+    repair(saveData, path);
 }
 
 void SaveManager::startOver(const std::string& path, const std::string* text, const std::string& why) {
@@ -143,8 +143,14 @@ void SaveManager::startOver(const std::string& path, const std::string* text, co
     saveData = newRecord();
 }
 
-void SaveManager::repair(const std::string& path) {
-    for (auto& r : saveData.levelsInfo) {
+std::optional<DataToSave> SaveManager::ReadRecord(std::string_view text, const std::string& source, std::string* why) {
+    std::optional<DataToSave> record = save_json::read(text, why);
+    if (record) repair(*record, source);
+    return record;
+}
+
+void SaveManager::repair(DataToSave& record, const std::string& path) {
+    for (auto& r : record.levelsInfo) {
         // Levels count from 1: an earlier one names no level of the content (no picture, no answer)
         // and could never be solved, so the category would stay stuck.
         if (r && r->currentLevel < 1) {

@@ -64,6 +64,11 @@ public:
     bool Compare(std::string_view text) const;
     // Reads `text` as plain JSON. Throws eng::JsonError naming what is wrong.
     static DataToSave StringToStruct(std::string_view text);
+    // Reads `text` (plain JSON) by the save file's rules, values no play can produce set to the
+    // nearest playable one with a warning naming `source`. Nothing when it holds no save record
+    // (`why` then names the fault).
+    static std::optional<DataToSave> ReadRecord(std::string_view text, const std::string& source,
+                                                std::string* why = nullptr);
     // Whether a file exists at `path`.
     static bool Check(const std::string& path);
 
@@ -86,7 +91,7 @@ private:
     // renamed) are kept as "<path>.damaged", and the error names the fault.
     void startOver(const std::string& path, const std::string* text, const std::string& why);
     // Values no play can produce are set to the nearest playable one, with a warning.
-    void repair(const std::string& path);
+    static void repair(DataToSave& record, const std::string& path);
     DataToSave newRecord() const;
 
     Settings settings_;

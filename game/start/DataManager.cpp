@@ -183,8 +183,12 @@ void DataManager::Initialize() {
 
     // 9. Level-state saves reach the save file.
     saving_ = LevelManager::OnDataSave.subscribe([self](std::shared_ptr<LevelInfo> record) {
-        if (DataManager* dm = self.get()) dm->SaveGameState(std::move(record));
+        if (DataManager* dm = self.get()) {
+            dm->SaveGameState(std::move(record));
+            dm->SyncWithCloud();
+        }
     });
+    useCloudBackend();
 
     // 10. The player's consent choice.
     adsSettings.nonpersonalizedAds = eng::Prefs::getInt("gdpr", 0) == 1;
@@ -245,6 +249,7 @@ void DataManager::OnLocalizedDataArrived(std::string text) {
 void DataManager::OnPicturesReady(bool success) {
     times_.picturesMs = nowMs() - stepStartedMs_;
     finishLoadingStep(LoadingStepType::pictures, success);
+    if (success) SyncWithCloud();
     if (!success || eng::Prefs::getInt("lang_chosen", 0) != 0) return;
     if (OpenLanguagePopup)
         OpenLanguagePopup();

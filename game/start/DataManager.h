@@ -124,6 +124,27 @@ public:
     // Retries every 5 seconds while the pictures cannot be had, until they can or another level starts.
     eng::Task prepareNextLevelData(std::shared_ptr<LevelInfo> record);
 
+    // ---- the cloud copy of the progress (DataManagerCloud.cpp)
+    // It is on when `adsSettings.googlePlaySaves` is, or when a cloud-save folder is set (the option
+    // --cloud-dir, else the setting `cloudSaveFolder`); a folder installs the folder backend
+    // (eng::FolderCloudSave) as the cloud-save service. The copy is fetched when the start-up has
+    // finished and after every save of a level state: a copy that is not ahead makes the local record
+    // win (the save file is written and the copy replaced by it); one that is ahead is offered in the
+    // "SavePopup". A copy that cannot be read is logged and ignored: no popup, nothing replaced.
+    bool IsCloudSaveOn() const;
+    std::string CloudSaveFolder() const;
+    // Signs in when needed and fetches the copy; nothing when the cloud copy is off.
+    void SyncWithCloud();
+    // The service's fetched copy: the local record wins, or the choice popup opens.
+    void CheckIsPopupNeeded(const std::string& text);
+    // Opens the choice popup for the copy (one at a time) under the main canvas.
+    void GpPopup(const std::string& text);
+    // Takes the copy's coins, ads flag and category records (local categories it lacks stay), writes
+    // the save file and reloads the game data.
+    void SaveFromGP(const DataToSave& record);
+    // The service's sign-in state changed (the cloud button listens).
+    static inline eng::Event<bool> OnCloudSignInChanged;
+
     // ---- coins (game/board/Coins.h)
     int GetCoinsCount() const { return coins; }
     void SpendCoins(int hint, std::any) { Common::SpendCoins(hint); }
@@ -140,6 +161,8 @@ private:
     void OnPicturesReady(bool success);
     void loadAdsSettings();
     eng::Task nextLevelData(std::shared_ptr<LevelInfo> record, unsigned preparation);
+    void useCloudBackend();
+    void uploadLocalRecord();
 
     std::unique_ptr<SaveManager> saveInstance_;
     // SaveGameState on LevelManager::OnDataSave: each start-up replaces the last one's.

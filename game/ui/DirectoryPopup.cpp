@@ -18,6 +18,7 @@
 #include "game/start/DataManager.h"
 #include "game/common/Common.h"
 #include "game/common/MenuSound.h"
+#include "game/ui/Gallery.h"
 
 ENG_REGISTER_COMPONENT(DirectoryPopup);
 
@@ -329,7 +330,12 @@ std::shared_ptr<eng::Sprite> DirectoryPopup::CreateIcon(const std::string& name)
 }
 
 void DirectoryPopup::SpawnGallery(const std::string& dirName) {
-    eng::log::warning("The gallery of \"" + dirName + "\" cannot open: the gallery is not in this build");
+    eng::SceneObject* root = Common::getRootTransform();
+    if (!galleryTemplate || !root) {
+        eng::log::warning("The gallery of \"" + dirName + "\" cannot open: there is no \"Gallery\" template");
+        return;
+    }
+    if (auto* gallery = eng::instantiate(*galleryTemplate, root)->getComponent<Gallery>()) gallery->OnStart(dirName);
 }
 
 void DirectoryPopup::CheckResolution() {

@@ -73,7 +73,7 @@ void MainMenuManager::AddCreationButtons() {
     DataManager* dm = DataManager::Instance;
     eng::SceneObject* parent = mainTransform.get();
     if (!dm || !parent) return;
-    if (dm->adsSettings.googlePlaySaves)
+    if (dm->IsCloudSaveOn())
         if (auto tpl = Common::LoadTemplate("GP_button")) gpButton.reset(eng::instantiate(*tpl, parent));
     if (dm->debugButton)
         if (auto tpl = Common::LoadTemplate(DebugButton::kTemplate))
@@ -112,6 +112,12 @@ void MainMenuManager::start() {
             if (auto tpl = Common::LoadTemplate("GDPR_dialog")) eng::instantiate(*tpl, canvas);
     }
 
+    // A start menu without an authored chooser takes the packed one, hidden until asked for.
+    if (!languagePopup && canvas)
+        if (auto tpl = Common::LoadTemplate("LanguagePopup")) {
+            tpl->setActive(false);
+            languagePopup.reset(eng::instantiate(*tpl, canvas));
+        }
     if (dm && dm->Languages.size() >= 2 && language && languagePopup) language->object()->setActive(true);
     // Without an address to open the about button would do nothing: it is not offered then.
     if (about && AboutAddress().empty()) about->object()->setActive(false);

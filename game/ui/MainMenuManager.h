@@ -12,8 +12,8 @@
 //
 // Optional pieces whose templates are not in the packed resources are left out without a message,
 // and a button whose target is missing stays hidden: the consent button without the "GDPR"
-// template, the language button without a language chooser (`languagePopup`), the more-games button
-// without games to list.
+// template, the language button without a language chooser (`languagePopup`, or else the packed
+// template "LanguagePopup", added hidden), the more-games button without games to list.
 //
 // The about button opens the maker's page: the DataManager setting "developerPageUrl" (http and
 // https only). An empty or unusable address leaves the button inert, and it is hidden then.

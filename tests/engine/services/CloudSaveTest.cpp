@@ -81,3 +81,29 @@ TEST_F(CloudSaveTest, SignInThenWriteAndReadBack) {
     CloudSave::poll();
     EXPECT_EQ(states, (std::vector<bool>{true, false}));
 }
+
+// The folder backend signs in only to a folder that exists and takes files; a second game's write
+// replaces the copy whole and leaves nothing else behind.
+TEST_F(CloudSaveTest, FolderBackendNeedsAWritableFolderAndWritesWholeCopies) {
+    const std::string folder = dir / "Sync";
+    auto installed = std::make_unique<eng::FolderCloudSave>(folder);
+    eng::FolderCloudSave& cloud = *installed;
+    CloudSave::setInstance(std::move(installed));
+    std::vector<CloudResult> got;
+    cloud.signIn([&](const CloudResult& r) { got.push_back(r); });
+    CloudSave::poll();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_FALSE(got[0].ok);
+    EXPECT_FALSE(eng::files::exists(folder)) << "a missing folder is not made";
+
+    ASSERT_TRUE(eng::files::createDirectory(folder));
+    eng::FolderCloudSave other(folder);
+    for (eng::FolderCloudSave* c : {&cloud, &other}) c->signIn(nullptr);
+    EXPECT_TRUE(cloud.isSignedIn() && other.isSignedIn());
+    const std::string first(200000, 'a'), second(100000, 'b');
+    cloud.write(first, nullptr);
+    other.write(second, nullptr);
+    const std::string stored = eng::files::readText(cloud.blobPath()).value_or("");
+    EXPECT_TRUE(stored == second) << "the last whole copy (" << stored.size() << " bytes)";
+    EXPECT_EQ(eng::files::list(folder).size(), 1u) << "no probe or temporary file is left";
+}

@@ -326,7 +326,7 @@ TEST(DataManagerSettings, AreReflectedUnderTheirNamesWithTheirDefaults) {
     nlohmann::json j = eng::dumpComponent(dm);
     const std::pair<const char*, nlohmann::json> defaults[] = {
         {"Languages", nlohmann::json::array()}, {"isContentStoredOnWebServer", false}, {"startCoins", 0},
-        {"debugButton", false}, {"defaultWinReward", 0}, {"enableLevelLocking", false}, {"unlockedAtStart", 2},
+        {"debugButton", false}, {"cloudSaveFolder", ""}, {"defaultWinReward", 0}, {"enableLevelLocking", false}, {"unlockedAtStart", 2},
         {"unlockStep", 1}, {"enableSubcategories", false}, {"fullLettersCount", 0}, {"addSecondLineAfterXLetters", 12},
         {"isThirdRowRequired", false}, {"removeCleaningButtons", false}, {"rightToLeftWords", false},
         {"disablePictureMoveInWithHand", false}, {"colors", nlohmann::json::array()},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/io/Prefs.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/resources/Template.h"
@@ -280,6 +281,7 @@ namespace {
 // The shipped loading circle: the screen dimmed, a cream panel in the middle with the ring of tiles.
 TEST(LoadingCircle, DimsTheScreenAroundItsRingOfTiles) {
     test::Harness h;
+    eng::Prefs::setInt("lang_chosen", 1);  // no language chooser over the menu
     h.loadScene(0);
     h.step(60);
     const eng::Color cornerBefore = h.screenshot()->getPixel(20, 20);

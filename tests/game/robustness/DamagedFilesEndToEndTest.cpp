@@ -123,9 +123,10 @@ GameRun play(const Case& c) {
     return r;
 }
 
-// Commands that bring the start menu up, confirm the first-start consent dialog (two pages) and open
-// the category list; answer kAfterList is the first after them.
+// Commands that bring the start menu up, pick the language and confirm the consent dialog (two
+// pages) of a first start and open the category list; answer kAfterList is the first after them.
 const std::vector<std::string> kOpenList = {"waitfor Canvas/Buttons/Play 10", "wait 2",
+                                            "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
                                             "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
                                             "tap Canvas/GDPR_dialog/Panel/Confirm", "step 2",
                                             "tap Canvas/Buttons/Play", "step 10"};

@@ -1,7 +1,9 @@
 // Writes the templates of the popups beside the game into assets/Resources/~PREFABS/: the consent
 // dialog and popup ("GDPR_dialog", "GDPR"), the rate popup ("RatePopup"), the more-games button,
-// popup and list entry ("MoreGamesMenuButton", "MoreGamesPopup", "MoreGamesButton") and the
-// level-complete popups' double-coins button ("MultiplyCoins"). They use the sprites of ui.mjs and
+// popup and list entry ("MoreGamesMenuButton", "MoreGamesPopup", "MoreGamesButton"), the
+// level-complete popups' double-coins button ("MultiplyCoins"), the language chooser and its buttons
+// ("LanguagePopup", "Language"), the cloud copy's offer and menu button ("SavePopup", "GP_button")
+// and the gallery ("Gallery"). They use the sprites of ui.mjs and
 // the palette; texts come from the content's UI texts through LocalizedText keys.
 //
 // Usage: node scripts/popups.mjs ASSETS_DIR
@@ -19,6 +21,7 @@ const P = JSON.parse(fs.readFileSync(path.join(toolDir, 'data', 'palette.json'),
 const K = {
   confirm: 28, gdpr_consent_button: 19, personalized_ads_button: 20, ads_dialog: 21, yes: 22, no: 23,
   gdpr_dialog1: 26, gdpr_dialog2: 27, rate_text: 15, rate: 16, never: 17, later: 18, more_games_button: 46,
+  progress_header: 24, want_to_load: 25,
 };
 const FONT = 'Fonts/DejaVuSans-Bold';
 const SHADOW = '#00000040';
@@ -199,6 +202,78 @@ templates.MultiplyCoins = node('MultiplyCoins', rect(0, 0, 500, 130), [
   node('Icon', rect(-165, 6, 80, 80), [image('UI/icon_video', P.secondary)]),
   node('Label', rect(5, 6, 180, 90), [text('2X', 66, P.text, { min: 36 })]),
   node('Coin', rect(160, 6, 84, 84), [image('UI/coin')]),
+]);
+
+// The language chooser: a 2-column grid of flags, each named below; the system's language wears a tick.
+templates.LanguagePopup = dimRoot('LanguagePopup', [{ type: 'LanguagePopup', field: 'Panel/Field', closeButton: 'Panel/Close' }], [
+  node('Panel', rect(0, -20, 900, 1160), [image('UI/panel', '#FFFFFF', true), pop()], [
+    node('Ribbon', rect(0, 560, 600, 150), [image('UI/panel_header')], [shadowLabel('Header', rect(0, 8, 520, 110), 72, undefined, { value: 'Aa' })]),
+    node('Field', rect(0, -40, 780, 900), [{
+      type: 'GridLayoutGroup', cellSize: [340, 380], spacing: [60, 40], childAlignment: 4, constraint: 1, constraintCount: 2,
+    }]),
+    roundButton('Close', { anchor: [1, 1], pos: [-30, -30], size: [120, 120] }, 'UI/button_round_danger', 'UI/icon_close'),
+  ]),
+]);
+
+// One language: the flag (the button's own image) above a plate with the language's name.
+templates.Language = node('Language', rect(0, 0, 340, 380), [image('UI/dim', '#FFFFFF00', true), button()], [
+  node('Card', rect(0, 0, 340, 380), [image('UI/panel_cream')]),
+  node('Flag', rect(0, 45, 250, 250), [image('UI/dim', '#FFFFFF')]),
+  node('Text', rect(0, -125, 300, 80), [text('', 50, P.text)]),
+  node('Mark', rect(130, 150, 90, 90), [image('UI/button_round_success')], [node('Icon', { anchor: [0.5, 0.55], size: [50, 50] }, [image('UI/icon_check')])], false),
+]);
+
+// The cloud copy's offer: its coins and its categories with their levels, Yes takes it, No keeps the
+// progress on this device. The game appends one line per category to "Info".
+templates.SavePopup = dimRoot('SavePopup', [{ type: 'SavePopup', coins: 'Panel/Coins/Amount', info: 'Panel/List/Info', yes: 'Panel/Yes', no: 'Panel/No' }], [
+  node('Panel', rect(0, -20, 900, 1180), [image('UI/panel', '#FFFFFF', true), pop()], [
+    badge(570, 'UI/button_round_secondary', 'UI/icon_cloud'),
+    node('Title', rect(0, 400, 780, 100), [text('', 62, P.text), localized(K.progress_header, true)]),
+    paragraph('Question', rect(0, 265, 760, 150), K.want_to_load, 42, shadeText()),
+    node('Coins', rect(0, 120, 360, 110), [image('UI/panel_cream')], [
+      node('Coin', rect(-110, 4, 80, 80), [image('UI/coin')]),
+      node('Amount', rect(40, 4, 200, 80), [text('0', 56, P.text)]),
+    ]),
+    node('List', rect(0, -150, 720, 380), [image('UI/panel_cream')], [
+      node('Info', rect(0, 0, 640, 340), [text('', 44, P.text, { wrap: true, min: 22, spacing: 1.1 })]),
+    ]),
+    wideButton('Yes', rect(-190, -460, 350, 150), 'UI/button_success', K.yes, { size: 58 }),
+    wideButton('No', rect(190, -460, 350, 150), 'UI/button_white', K.no, { size: 58, labelColor: P.text, shadow: false }),
+  ]),
+]);
+
+// The start menu's cloud button: faded and breathing until the cloud copy is reachable.
+templates.GP_button = node('GP_button', { anchor: [0, 1], pos: [100, -100], size: [130, 130] }, [
+  image('UI/button_round_secondary', '#FFFFFF80', true), button(), { type: 'GpSavesButton' },
+  { type: 'Animation', playAutomatically: true, clip: 'Waiting',
+    clips: [{ name: 'Waiting', wrap: 'pingPong', curves: [{ property: 'scale', ease: 'inOutSine', keys: [[0, [1, 1]], [0.8, [0.92, 0.92]]] }] }] },
+], [node('Icon', { anchor: [0.5, 0.55], size: [84, 84] }, [image('UI/icon_cloud')])]);
+
+// The gallery of a finished category: one solved level at a time on a card (tinted orange by the game
+// for a level lost in choose-an-answer mode) with its picture, number, answer, coins and clue.
+templates.Gallery = node('Gallery', stretch(), [
+  image('UI/dim', '#FFFFFF', true),
+  { type: 'Gallery', back: 'Back', arrowRight: 'Right', arrowLeft: 'Left', image: 'Card/Picture/Image', textArea: 'Card/Picture/Clue',
+    directory: 'Ribbon/Header', task: 'Card/Task', reward: 'Card/Reward/Amount', number: 'Card/Number/Text' },
+], [
+  node('Ribbon', rect(0, 790, 760, 160), [image('UI/panel_header')], [node('Header', rect(0, 8, 680, 110), [text('', 72, '#FFFFFF')])]),
+  roundButton('Back', rect(-440, 790, 140, 140), 'UI/button_round_danger', 'UI/icon_back'),
+  node('Card', rect(0, -20, 920, 1300), [image('UI/panel'), pop()], [
+    node('Picture', rect(0, 170, 800, 800), [image('UI/panel_cream')], [
+      node('Image', rect(0, 0, 720, 720), [image('UI/dim', '#FFFFFF')]),
+      node('Clue', { anchor: [0.5, 0], pivot: [0.5, 0], pos: [0, 24], size: [740, 170] }, [image('UI/clue', '#FFFFFFF0')], [
+        node('Text', rect(0, 0, 680, 140), [text('', 42, P.text, { wrap: true, min: 22, spacing: 1.05 })]),
+      ], false),
+    ]),
+    node('Number', rect(-390, 570, 150, 150), [image('UI/button_round_secondary')], [node('Text', rect(0, 6, 110, 90), [text('1', 60, '#FFFFFF')])]),
+    node('Task', rect(0, -345, 820, 130), [text('', 84, P.text, { min: 40 })]),
+    node('Reward', rect(0, -505, 330, 120), [image('UI/panel_cream')], [
+      node('Coin', rect(-105, 4, 84, 84), [image('UI/coin')]),
+      node('Amount', rect(40, 4, 200, 90), [text('+10', 60, P.text)]),
+    ]),
+  ]),
+  roundButton('Left', rect(-300, -790, 170, 170), 'UI/button_round_secondary', 'UI/icon_back'),
+  roundButton('Right', rect(300, -790, 170, 170), 'UI/button_round_secondary', 'UI/icon_next'),
 ]);
 
 fs.mkdirSync(outDir, { recursive: true });

@@ -142,6 +142,8 @@ icon('info', `<circle cx="48" cy="22" r="8" fill="${W}"/><path d="M48 40 V78" st
 icon('alert', `<path d="M48 16 V56" stroke="${W}" stroke-width="14" stroke-linecap="round"/><circle cx="48" cy="78" r="9" fill="${W}"/>`);
 icon('share', `<circle cx="70" cy="22" r="11" fill="${W}"/><circle cx="26" cy="48" r="11" fill="${W}"/><circle cx="70" cy="74" r="11" fill="${W}"/>` +
   `<path d="M70 22 L26 48 L70 74" fill="none" stroke="${W}" stroke-width="7"/>`);
+icon('cloud', `<path d="M26 70 a16 16 0 0 1 -2 -32 a22 22 0 0 1 42 -6 a18 18 0 0 1 6 38 Z" fill="${W}"/>` +
+  `<path d="M48 62 V42 M39 50 L48 41 L57 50" fill="none" stroke="${P.secondary}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>`);
 
 // Mode props: a wooden plank, the aim's crosshair, the scratch-off cover, the tutorial arrow.
 sprite('plank', 128, 128, `<rect x="2" y="2" width="124" height="124" rx="10" fill="#B9773E" stroke="#8A5328" stroke-width="4"/>` +

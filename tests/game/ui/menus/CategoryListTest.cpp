@@ -130,8 +130,10 @@ TEST(CategoryList, CardsShowNothingSolvedAllSolvedAndLocked) {
     EXPECT_TRUE(done->find("Done")->activeSelf());
     ASSERT_TRUE(m.tapCard(done));
     m.h.step(1);
-    EXPECT_TRUE(m.h.logged("gallery of \"Fruit\"")) << "a finished category opens its gallery";
+    EXPECT_TRUE(m.h.find("Canvas/Gallery", true)) << "a finished category opens its gallery";
     EXPECT_EQ(eng::scenes::activeIndex(), 0);
+    m.h.key("Escape");
+    m.h.step(1);
 
     eng::SceneObject* locked = m.card("Snacks & Sweets");
     EXPECT_EQ(StartMenu::text(locked, "Text2"), "LOCKED");

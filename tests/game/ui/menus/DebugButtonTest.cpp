@@ -44,11 +44,8 @@ TEST(DebugButton, TheStartMenusResetsTheGameAsOnAFirstInstallation) {
     EXPECT_EQ(eng::Prefs::getInt("lang_chosen"), 0);
     EXPECT_EQ(eng::Prefs::getString("language"), "english");
     EXPECT_EQ(m.dm->GetData("Animals").savedData->currentLevel, 1);
-    // With four languages the chooser is asked for again, as at a first start.
-    const bool asked = m.h.logged("language chooser");
-    EXPECT_TRUE(asked);
-    if (!asked)
-        for (auto& l : m.h.takeLog()) ADD_FAILURE() << l;
+    // With four languages the chooser opens again, as at a first start.
+    EXPECT_TRUE(m.h.find("Canvas/LanguagePopup", true));
 }
 
 TEST(DebugButton, TheBoardsPutsTheCategoryBackToItsFirstLevel) {

@@ -1,7 +1,7 @@
 // The bundled start menu (scene 0) with its game data ready; tests replace the content and the
 // progress before they open the category list. `beforeStart` sets the preferences the game finds at
-// start-up; by default the player has confirmed the first-start consent dialog (which would
-// otherwise cover the menu).
+// start-up; by default the player has confirmed the first-start consent dialog, and the language is
+// settled before `beforeStart` runs (either would otherwise cover the menu).
 #pragma once
 #include <functional>
 #include <memory>
@@ -32,6 +32,7 @@ public:
 
     explicit StartMenu(test::HarnessOptions options = {}, std::function<void()> beforeStart = consentConfirmed)
         : h(options) {
+        eng::Prefs::setInt("lang_chosen", 1);
         if (beforeStart) beforeStart();
         load();
     }
@@ -49,6 +50,13 @@ public:
         // The loading screen stays over the menu a moment after the start-up.
         for (int i = 0; i < 240 && h.find("Canvas/LoadingScreen"); ++i) h.step(1);
         h.step(2);
+    }
+
+    // Runs frames until a reload of the game data (DataManager::Reload) has brought the menu back.
+    void reloaded() {
+        for (int i = 0; i < 600 && (eng::scenes::loadPending() || !dm->isDataReady()); ++i) h.step(1);
+        for (int i = 0; i < 240 && h.find("Canvas/LoadingScreen"); ++i) h.step(1);
+        h.step(5);
     }
 
     // A copy of the bundled category `name` with `levels` levels, at `order`, of mode `type`.
