@@ -29,6 +29,10 @@ void ShowPrice(eng::Button* button, int hint) {
         Common::SetUpCost(button->object(), cost[static_cast<size_t>(hint)]);
 }
 
+void HidePrice(eng::Button* button) {
+    if (eng::SceneObject* badge = button ? button->object()->find("Image") : nullptr) badge->setActive(false);
+}
+
 void MaterialField(eng::FieldVisitor& f, const char* name, std::shared_ptr<eng::Material>& material) {
     auto kindName = [](const std::shared_ptr<eng::Material>& m) -> std::string {
         if (!m) return "";

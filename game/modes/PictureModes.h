@@ -15,8 +15,10 @@ namespace PictureModes {
 bool TallScreen();
 // The picture's 2D box collider, sized by its rectangle; added when the board has none.
 eng::BoxCollider2D* PictureCollider(eng::Image& picture);
-// Shows hint `hint`'s price on a mode button that carries the badge "Image/cost" (nothing without one).
+// Shows hint `hint`'s price on a mode button that carries the badge "Image/cost" (nothing without
+// one), or hides the badge once there is nothing left to buy.
 void ShowPrice(eng::Button* button, int hint);
+void HidePrice(eng::Button* button);
 // A material field authored by its kind, as images author theirs ("PixelCells", "AlphaMask"; empty
 // for none): reading a template makes a material of that kind.
 void MaterialField(eng::FieldVisitor& f, const char* name, std::shared_ptr<eng::Material>& material);

@@ -154,4 +154,5 @@ eng::Task PixelManager::Pixelate(int hintCase) {
 
 void PixelManager::showClearPicture() {
     if (eng::Image* picture = taskImage.get()) picture->material = nullptr;
+    PictureModes::HidePrice(pixelateButton.get());
 }

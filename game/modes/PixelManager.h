@@ -14,7 +14,8 @@
 // event (3): the coins are taken and the stage recorded. The button is off while a purchase runs
 // and from stage 3 on. A purchase cut short by leaving the level is neither charged nor recorded.
 //
-// The button: the board's own (`pixelateButton`, shown with `buttonSprite` and the price), or, with
+// The button: the board's own (`pixelateButton`, shown with `buttonSprite` and the price, whose badge
+// goes once the clear picture shows), or, with
 // removeCleaningButtons and on choose-an-answer levels, the frame button "InteractiveBtn" (see
 // InteractiveBtn.h; the picture itself when that cannot be placed).
 #pragma once

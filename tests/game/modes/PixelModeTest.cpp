@@ -50,6 +50,8 @@ TEST_P(PixelResume, ShowsTheSavedStageAtOnce) {
     EXPECT_EQ(cellsShown(s), c.cells);
     EXPECT_EQ(ownButton(s)->interactable, c.buttonOn);
     EXPECT_TRUE(s.modeButton()->activeSelf());
+    // The price shows while there is a stage to buy.
+    EXPECT_EQ(s.h.find("Canvas/Board/ModeButton/Image", true) != nullptr, c.buttonOn);
     EXPECT_EQ(s.h.logged("saved pixelate stage"), c.warns);
 }
 
