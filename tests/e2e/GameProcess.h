@@ -1,0 +1,82 @@
+// One run of the real binary in automation mode (headless, seeded), talked to line by line.
+#pragma once
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace e2e {
+
+class GameProcess {
+public:
+    // Opens the board on `category` (empty: the start menu) with `dataDir` as the persistent folder.
+    GameProcess(const std::filesystem::path& dataDir, const std::string& category) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            int err = open("/dev/null", O_WRONLY);
+            dup2(err, 2);
+            close(in[1]);
+            close(out[0]);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::vector<const char*> args = {LEXIPIC_BINARY, "--headless", "--automation", "--seed", "7", "--data-dir", dataDir.c_str()};
+            if (!category.empty()) {
+                args.push_back("--category");
+                args.push_back(category.c_str());
+            }
+            args.push_back(nullptr);
+            execv(LEXIPIC_BINARY, const_cast<char* const*>(args.data()));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+    }
+    ~GameProcess() {
+        if (to_) {
+            send("quit");
+            fclose(to_);
+        }
+        if (from_) fclose(from_);
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    nlohmann::json send(const std::string& line) {
+        if (!to_ || !from_) return nlohmann::json{{"ok", false}, {"error", "no process"}};
+        fprintf(to_, "%s\n", line.c_str());
+        fflush(to_);
+        std::string answer;
+        char buf[65536];
+        while (fgets(buf, sizeof buf, from_)) {
+            answer += buf;
+            if (!answer.empty() && answer.back() == '\n') break;
+        }
+        auto j = nlohmann::json::parse(answer, nullptr, false);
+        return j.is_discarded() ? nlohmann::json{{"ok", false}, {"error", answer}} : j;
+    }
+    bool ok(const std::string& line) { return send(line).value("ok", false); }
+
+private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+}  // namespace e2e
