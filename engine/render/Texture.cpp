@@ -402,6 +402,17 @@ void Texture::resize(int width, int height) {
     ++version_;
 }
 
+void Texture::swapPixels(Texture& other) {
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    pixels_.swap(other.pixels_);
+    for (Texture* t : {this, &other}) {
+        t->pending_ = t->bounds();
+        t->lastApplied_ = {};
+        ++t->version_;
+    }
+}
+
 void Texture::apply() {
     lastApplied_ = pending_.empty() ? bounds() : pending_;
     pending_ = {};

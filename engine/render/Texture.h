@@ -120,6 +120,9 @@ public:
 
     // Reinitialises to `width` x `height` transparent black pixels (the old content is dropped).
     void resize(int width, int height);
+    // Exchanges size and pixels with `other` without copying them; ids and names stay. Both count as
+    // wholly changed, as after a resize.
+    void swapPixels(Texture& other);
 
     // Marks the CPU pixels as the ones to show: bumps `version()`, so the renderer and materials
     // rebuild what they made from this texture. Changes without `apply()` are not shown.
