@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,17 +13,83 @@
 namespace {
 
 // The scaler's state, shared by the calling thread and its workers for one scaling.
-std::vector<eng::Rgba8> texColors;     // source pixels, row by row from the bottom
-eng::Rgba8* newColors = nullptr;       // result pixels: the resized texture's own rows
-int w = 0;                             // source width
-int h = 0;                             // source height
-int w2 = 0;                            // new width
-float ratioX = 0, ratioY = 0;          // source pixels per result pixel
-int finishCount = 0;                   // slices finished; guarded by `mutex`
+const eng::Rgba8* texColors = nullptr;  // source pixels, row by row from the bottom
+eng::Rgba8* newColors = nullptr;        // result pixels: the resized texture's own rows
+int w = 0;                              // source width
+int h = 0;                              // source height
+int w2 = 0;                             // new width
+float ratioX = 0, ratioY = 0;           // source pixels per result pixel
+int finishCount = 0;                    // slices finished; guarded by `mutex`
 std::mutex mutex;
-std::condition_variable finishedOne;   // signalled under `mutex` whenever finishCount grows
-std::mutex scaling;                    // held for a whole scaling: one at a time
+std::condition_variable finishedOne;    // signalled under `mutex` whenever finishCount grows
+std::mutex scaling;                     // held for a whole scaling: one at a time
 std::vector<TextureScaler::SliceRun> lastRun;
+
+// The worker threads, started when a scaling first needs them and kept: starting a dozen threads
+// costs about half a millisecond, a third of a whole 2048x2048 scaling on all cores. Worker i runs
+// slice i of each round it is given a slice in, then waits for the next round.
+class Workers {
+public:
+    ~Workers() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    // Hands slices 0 .. count − 1 to workers 0 .. count − 1 and returns at once.
+    void run(int count, void (*work)(const TextureScaler::ThreadData&), const std::vector<TextureScaler::ThreadData>& slices) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            while (static_cast<int>(threads_.size()) < count) {
+                const int index = static_cast<int>(threads_.size());
+                threads_.emplace_back([this, index] { loop(index); });
+                ids_.push_back(threads_.back().get_id());
+            }
+            work_ = work;
+            slices_ = slices;
+            count_ = count;
+            ++round_;
+        }
+        wake_.notify_all();
+    }
+    std::thread::id id(int index) const { return ids_[static_cast<size_t>(index)]; }
+
+private:
+    void loop(int index) {
+        uint64_t seen = 0;
+        for (;;) {
+            void (*work)(const TextureScaler::ThreadData&) = nullptr;
+            TextureScaler::ThreadData slice{0, 0};
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+                if (stop_) return;
+                seen = round_;
+                if (index >= count_) continue;
+                work = work_;
+                slice = slices_[static_cast<size_t>(index)];
+            }
+            work(slice);
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_;
+    std::vector<std::thread> threads_;
+    std::vector<std::thread::id> ids_;
+    void (*work_)(const TextureScaler::ThreadData&) = nullptr;
+    std::vector<TextureScaler::ThreadData> slices_;
+    int count_ = 0;
+    uint64_t round_ = 0;
+    bool stop_ = false;
+};
+
+Workers& workers() {
+    static Workers pool;
+    return pool;
+}
 
 const bool kStaticsReset = eng::StaticState::add("TextureScaler", [] {
     TextureScaler::processorCountOverride = 0;
@@ -76,11 +141,16 @@ void TextureScaler::ThreadedScale(eng::Texture& tex, int newWidth, int newHeight
         return;
     }
     std::lock_guard<std::mutex> one(scaling);
-    w = tex.width();
-    h = tex.height();
+    // The source keeps its pixels in a texture of its own while the result is written straight into
+    // the resized texture: nothing is copied, and each worker fills only its own rows.
+    eng::Texture source;
+    source.swapPixels(tex);
+    tex.resize(newWidth, newHeight);
+    texColors = reinterpret_cast<const eng::Rgba8*>(source.data());
+    newColors = reinterpret_cast<eng::Rgba8*>(tex.mutableData());
+    w = source.width();
+    h = source.height();
     w2 = newWidth;
-    texColors.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    std::memcpy(texColors.data(), tex.data(), texColors.size() * sizeof(eng::Rgba8));
     if (useBilinear) {
         ratioX = 1.0f / (static_cast<float>(newWidth) / static_cast<float>(w - 1));
         ratioY = 1.0f / (static_cast<float>(newHeight) / static_cast<float>(h - 1));
@@ -88,37 +158,28 @@ void TextureScaler::ThreadedScale(eng::Texture& tex, int newWidth, int newHeight
         ratioX = static_cast<float>(w) / static_cast<float>(newWidth);
         ratioY = static_cast<float>(h) / static_cast<float>(newHeight);
     }
-    // The result is written straight into the resized texture: each worker fills only its own rows,
-    // and nothing else touches the texture until they are all done.
-    tex.resize(newWidth, newHeight);
-    newColors = reinterpret_cast<eng::Rgba8*>(tex.mutableData());
 
     const std::vector<ThreadData> slices = Slices(ProcessorCount(), newHeight);
+    const int onWorkers = static_cast<int>(slices.size()) - 1;
     {
         std::lock_guard<std::mutex> lock(mutex);
         finishCount = 0;
     }
-    lastRun.clear();
     auto work = useBilinear ? &BilinearScale : &PointScale;
-    std::vector<std::thread> workers;
-    workers.reserve(slices.size() - 1);
-    for (size_t i = 0; i + 1 < slices.size(); ++i) {
-        workers.emplace_back(work, slices[i]);
-        lastRun.push_back({slices[i], workers.back().get_id()});
-    }
+    if (onWorkers > 0) workers().run(onWorkers, work, slices);
     work(slices.back());
-    lastRun.push_back({slices.back(), std::this_thread::get_id()});
     {
         // Woken by the last slice to finish, instead of polling: a short scaling (a brush) would
         // otherwise wait out a whole sleep.
         std::unique_lock<std::mutex> lock(mutex);
         finishedOne.wait(lock, [&] { return finishCount >= static_cast<int>(slices.size()); });
     }
-    for (auto& t : workers) t.join();
+    lastRun.clear();
+    for (int i = 0; i < onWorkers; ++i) lastRun.push_back({slices[static_cast<size_t>(i)], workers().id(i)});
+    lastRun.push_back({slices.back(), std::this_thread::get_id()});
 
     tex.apply();
-    texColors.clear();
-    texColors.shrink_to_fit();
+    texColors = nullptr;
     newColors = nullptr;
 }
 
@@ -133,7 +194,7 @@ void TextureScaler::PointScale(const ThreadData& data) {
         // Whole source rows and columns are added as integers: a float sum of the row offset would
         // lose pixels once the source holds more than 2^24 of them.
         const int sy = std::min(h - 1, static_cast<int>(ratioY * static_cast<float>(y)));
-        const eng::Rgba8* src = texColors.data() + static_cast<size_t>(w) * static_cast<size_t>(sy);
+        const eng::Rgba8* src = texColors + static_cast<size_t>(w) * static_cast<size_t>(sy);
         eng::Rgba8* dst = newColors + static_cast<size_t>(y) * static_cast<size_t>(w2);
         for (int x = 0; x < w2; ++x) dst[x] = src[std::min(w - 1, static_cast<int>(ratioX * static_cast<float>(x)))];
     }
@@ -155,8 +216,8 @@ void TextureScaler::BilinearScale(const ThreadData& data) {
         const float fy = static_cast<float>(y) * ratioY;
         const int yFloor = std::min(h - 1, static_cast<int>(std::floor(fy)));
         const float yLerp = fy - static_cast<float>(yFloor);
-        const eng::Rgba8* row1 = texColors.data() + static_cast<size_t>(yFloor) * static_cast<size_t>(w);
-        const eng::Rgba8* row2 = texColors.data() + static_cast<size_t>(std::min(h - 1, yFloor + 1)) * static_cast<size_t>(w);
+        const eng::Rgba8* row1 = texColors + static_cast<size_t>(yFloor) * static_cast<size_t>(w);
+        const eng::Rgba8* row2 = texColors + static_cast<size_t>(std::min(h - 1, yFloor + 1)) * static_cast<size_t>(w);
         eng::Rgba8* dst = newColors + static_cast<size_t>(y) * static_cast<size_t>(w2);
         for (int x = 0; x < w2; ++x) {
             const size_t i = static_cast<size_t>(x);

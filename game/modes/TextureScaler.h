@@ -3,8 +3,9 @@
 // gallery the pictures it combines (point).
 //
 // Slices: cores = min(processor count, new height). With two or more, each of the first cores − 1
-// slices holds new height / cores rows (integer division) and runs on a worker thread of its own; the
-// calling thread runs the last slice, which takes the remaining rows, and then waits for the workers.
+// slices holds new height / cores rows (integer division) and runs on a worker thread of its own (the
+// workers are started by the first scaling that needs them and kept); the calling thread runs the
+// last slice, which takes the remaining rows, and then waits until every slice is done.
 // With one core the calling thread does all rows. So 4 cores and 10 rows give [0, 2), [2, 4), [4, 6)
 // on workers and [6, 10) on the caller; a height below the core count gives one slice per row.
 //
@@ -19,7 +20,7 @@
 // Contract: main thread; returns when every row is done, with the texture resized, filled and
 // applied (so it shows on the next draw). A size of 0 or below, or an empty texture, is refused with
 // a logged warning and leaves the texture as it was. State is static and one scaling runs at a time
-// (a second caller waits). The workers only read the source copy and write their own result rows.
+// (a second caller waits). The workers only read the source pixels and write their own result rows.
 #pragma once
 #include <thread>
 #include <vector>
