@@ -48,9 +48,13 @@ const bool kRegistered = [] {
     return true;
 }();
 
+// The scratch level being played, whose mask SavePNG writes.
+eng::Ref<ErasureManager> current;
+
 const bool kStaticsReset = eng::StaticState::add("ErasureManager", [] {
     ErasureManager::taskImage = {};
     ErasureManager::huskPool.clear();
+    current.reset();
 });
 
 // A soft round brush, for a game that authored no pen.
@@ -100,7 +104,7 @@ void ErasureManager::Initialize(const std::shared_ptr<LevelInfo>& data) {
     }
     if (erasureCanvas) erasureCanvas->setActive(true);
     path = data ? MaskFile(data->directoryName) : std::string();
-    current_.reset(this);
+    current.reset(this);
     connect(LevelManager::OnDataSave, [](std::shared_ptr<LevelInfo> saved) { SavePNG(saved); });
 
     eng::SceneObject* holder = object()->parent() ? object()->parent() : object();
@@ -286,7 +290,7 @@ void ErasureManager::DrawFrame(int x, int y) {
 }
 
 void ErasureManager::SavePNG(const std::shared_ptr<LevelInfo>& data) {
-    ErasureManager* self = current_.get();
+    ErasureManager* self = current.get();
     if (!self || !self->started_ || !data || data->maskPath.empty()) return;
     const std::string file = MaskFile(data->directoryName);
     if (file.empty() || file != self->path) return;  // another category's record
@@ -302,9 +306,9 @@ void ErasureManager::writeMask(const std::string& file) {
 
 void ErasureManager::onDestroy() {
     // The picture goes before the level state's last save: the mask is written here while it exists.
-    if (current_.get() == this) {
+    if (current.get() == this) {
         SavePNG(LevelManager::GetCurrentState());
-        current_.reset();
+        current.reset();
     }
 }
 

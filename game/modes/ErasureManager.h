@@ -105,7 +105,6 @@ private:
     bool started_ = false;
     bool stroking_ = false;         // a stroke is in progress (tempPoint holds its point)
     uint64_t writtenVersion_ = 0;   // mask version last written to or read from the file
-    static inline eng::Ref<ErasureManager> current_;
 };
 
 // On each husk particle: returns it to the pool once its particles have lived out.
