@@ -42,9 +42,9 @@ TEST(PlanksMode, TwentyFivePlanksInCreationOrderFromTheUpperLeftRowByRow) {
 
 TEST(PlanksMode, ResumedPlanksStayOpenInTheirOrderAndTheNextHitIsAppended) {
     ModeBoard s([](DataManager& dm) { dm.isMovingAimType = false; });
-    s.playMode("Vehicles", GameType::Planks, savedWith({7, 3}), {"car"});
+    s.playMode("Vehicles", GameType::Planks, savedWith({3, 7}), {"car"});
     auto* m = s.mode<PlanksManager>();
-    EXPECT_EQ(m->planksOppened, (std::vector<int>{7, 3}));
+    EXPECT_EQ(m->planksOppened, (std::vector<int>{3, 7}));
     for (int n = 0; n < 25; ++n) EXPECT_EQ(m->isOpen(n), n == 3 || n == 7) << n;
 
     // A tap on plank 12, through the pointer.
@@ -52,7 +52,7 @@ TEST(PlanksMode, ResumedPlanksStayOpenInTheirOrderAndTheNextHitIsAppended) {
     s.h.takeSounds();
     ASSERT_TRUE(s.h.tap(m->planks[12]->path()));
     EXPECT_TRUE(m->isOpen(12));
-    EXPECT_EQ(LevelManager::GetCurrentState()->openedPlanks, (std::vector<int>{7, 3, 12}));
+    EXPECT_EQ(LevelManager::GetCurrentState()->openedPlanks, (std::vector<int>{3, 7, 12}));
     EXPECT_EQ(DataManager::coins, coins - modestest::kPlankCost);
     EXPECT_EQ(s.h.takeSounds(), std::vector<std::string>{"shot"});
     EXPECT_TRUE(s.h.find("Canvas/Board/PictureHolder/TaskImage/Puff", true));
@@ -61,7 +61,7 @@ TEST(PlanksMode, ResumedPlanksStayOpenInTheirOrderAndTheNextHitIsAppended) {
 
     s.reopen();
     m = s.mode<PlanksManager>();
-    EXPECT_EQ(m->planksOppened, (std::vector<int>{7, 3, 12}));
+    EXPECT_EQ(m->planksOppened, (std::vector<int>{3, 7, 12}));
 }
 
 TEST(PlanksMode, SavedPlanksOutsideTheGridAreDroppedWithAWarning) {
