@@ -176,7 +176,7 @@ const aimGlyph = (stroke, dot) => `<circle cx="80" cy="76" r="30" fill="none" st
   `<circle cx="80" cy="76" r="8" fill="${dot}"/>`;
 // The game tints this one red while the crosshair runs: white turns red, the dark glyph dark red.
 sprite('button_aim', 160, 160, whiteButton + aimGlyph(P.text, P.text));
-// Frame badges, tinted with the level colour by the game: white parts take the colour, the grey
+// Frame badges, tinted with the level colour by the game: white areas take the colour, the grey
 // disc a darker shade of it.
 const badge = `<circle cx="64" cy="69" r="60" fill="#9A9A9A"/><circle cx="64" cy="62" r="60" fill="#FFFFFF"/>` +
   `<circle cx="64" cy="62" r="48" fill="#A8A8A8"/>`;
