@@ -153,6 +153,10 @@ void PlanksManager::OnStart(std::shared_ptr<LevelInfo> data) {
     }
     if (button->object() == picture->object()) {
         button->transition = eng::Button::Transition::None;
+        // The planks lie over the picture: taking no taps in this mode anyway, they must not keep
+        // the taps from the button under them.
+        for (auto& plank : planks)
+            if (auto* img = plank->getComponent<eng::Image>()) img->raycastTarget = false;
         LevelManager::TryToEducate(ElementType::education_aim_image, picture->object());
     } else {
         PictureModes::ShowPrice(button, kPlankHint);

@@ -8,7 +8,10 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/ui/Button.h"
 #include "game/modes/PlanksManager.h"
+#include "game/board/BoardModes.h"
 #include "tests/game/modes/ModesFixture.h"
+
+using nlohmann::json;
 
 using modestest::ModeBoard;
 
@@ -212,3 +215,22 @@ TEST(PlanksMode, WithoutCleaningButtonsTheFrameButtonAimsAndNothingElseChangesLo
 }
 
 }  // namespace
+
+TEST(PlanksMode, WithoutAFrameThePictureAimsThroughThePlanks) {
+    ModeBoard s([](DataManager& dm) { dm.isMovingAimType = true; });
+    // A level played as choose-an-answer: the frame button is wanted, but the frame is not tagged.
+    s.playMode("Vehicles", GameType::Default, nullptr, {"car"});
+    s.h.find("Canvas/Board/PictureHolder")->tag = "Untagged";
+    LevelManager::type = GameType::ChoseAnAnswer;
+    LevelManager::initialType = GameType::Planks;
+    BoardModes::starter(GameType::Planks)(*s.board(), LevelManager::GetCurrentState());
+    s.h.step(1);
+    auto* m = s.mode<PlanksManager>();
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(s.h.logged("Error. Using task image as button."));
+    EXPECT_FALSE(m->aimBtnRight);
+    // A tap on the middle of the picture (a plank lies there) reaches the picture and aims.
+    const json tap = s.h.command("tap " + m->planks[12]->path());
+    EXPECT_EQ(tap.value("hit", ""), s.picture()->object()->path());
+    EXPECT_TRUE(m->isAiming);
+}
