@@ -145,7 +145,7 @@ void TextureScaler::ThreadedScale(eng::Texture& tex, int newWidth, int newHeight
     // the resized texture: nothing is copied, and each worker fills only its own rows.
     eng::Texture source;
     source.swapPixels(tex);
-    tex.resize(newWidth, newHeight);
+    tex.resizeForOverwrite(newWidth, newHeight);
     texColors = reinterpret_cast<const eng::Rgba8*>(source.data());
     newColors = reinterpret_cast<eng::Rgba8*>(tex.mutableData());
     w = source.width();
