@@ -402,6 +402,27 @@ void Texture::resize(int width, int height) {
     ++version_;
 }
 
+void Texture::resizeForOverwrite(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    pixels_.clear();
+    pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
+    pending_ = bounds();
+    lastApplied_ = {};
+    ++version_;
+}
+
+void Texture::swapPixels(Texture& other) {
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    pixels_.swap(other.pixels_);
+    for (Texture* t : {this, &other}) {
+        t->pending_ = t->bounds();
+        t->lastApplied_ = {};
+        ++t->version_;
+    }
+}
+
 void Texture::apply() {
     lastApplied_ = pending_.empty() ? bounds() : pending_;
     pending_ = {};

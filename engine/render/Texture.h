@@ -17,6 +17,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -63,6 +64,16 @@ struct PixelAllocator {
     PixelAllocator(const PixelAllocator<U>&) {}
     T* allocate(size_t n) { return static_cast<T*>(acquirePixelBlock(n * sizeof(T))); }
     void deallocate(T* p, size_t n) noexcept { releasePixelBlock(p, n * sizeof(T)); }
+    // Growing without a value leaves the new bytes as they are (Texture::resizeForOverwrite); every
+    // other fill passes its value explicitly.
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
     template <class U>
     bool operator==(const PixelAllocator<U>&) const { return true; }
 };
@@ -120,6 +131,12 @@ public:
 
     // Reinitialises to `width` x `height` transparent black pixels (the old content is dropped).
     void resize(int width, int height);
+    // The same, leaving the pixels unspecified: for a caller that writes every one of them next
+    // (clearing a big picture first costs as much as writing it).
+    void resizeForOverwrite(int width, int height);
+    // Exchanges size and pixels with `other` without copying them; ids and names stay. Both count as
+    // wholly changed, as after a resize.
+    void swapPixels(Texture& other);
 
     // Marks the CPU pixels as the ones to show: bumps `version()`, so the renderer and materials
     // rebuild what they made from this texture. Changes without `apply()` are not shown.

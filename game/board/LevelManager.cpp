@@ -209,8 +209,9 @@ void LevelManager::SetNewGameState() {
 void LevelManager::SaveCurrentGameState() {
     // Nothing to save when the start-up never reached the record (board opened without game data).
     if (!infoTosave) return;
+    // The scratch mode's mask saver stays subscribed for the whole visit: a later save must not lose
+    // the scratching paid for since the first one.
     OnDataSave.raise(infoTosave);
-    // The scratch mode's mask saver unsubscribes itself here once that mode exists.
 }
 
 void LevelManager::ProvideHintsCost(HintPopupButtons* popup) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,7 @@ namespace e2e {
 
 class GameProcess {
 public:
+    // Opens the board on `category` (empty: the start menu) with `dataDir` as the persistent folder.
     GameProcess(const std::filesystem::path& dataDir, const std::string& category) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -33,8 +35,13 @@ public:
             close(out[0]);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            execl(LEXIPIC_BINARY, LEXIPIC_BINARY, "--headless", "--automation", "--seed", "7", "--data-dir",
-                  dataDir.c_str(), "--category", category.c_str(), static_cast<char*>(nullptr));
+            std::vector<const char*> args = {LEXIPIC_BINARY, "--headless", "--automation", "--seed", "7", "--data-dir", dataDir.c_str()};
+            if (!category.empty()) {
+                args.push_back("--category");
+                args.push_back(category.c_str());
+            }
+            args.push_back(nullptr);
+            execv(LEXIPIC_BINARY, const_cast<char* const*>(args.data()));
             _exit(127);
         }
         close(in[0]);

@@ -155,3 +155,24 @@ TEST(Texture, WorkerThreadsFillSeparateTexturesAtOnce) {
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
 }
+
+TEST(Texture, SwappingPixelsExchangesSizesAndContentButNotIdentity) {
+    Texture a(2, 1, "a"), b(1, 3, "b");
+    a.setPixel32(1, 0, {1, 2, 3, 4});
+    b.setPixel32(0, 2, {9, 9, 9, 9});
+    a.apply();
+    const uint64_t idA = a.id(), versionA = a.version(), versionB = b.version();
+    a.swapPixels(b);
+    EXPECT_EQ(a.width(), 1);
+    EXPECT_EQ(a.height(), 3);
+    EXPECT_EQ(a.getPixel32(0, 2), (Rgba8{9, 9, 9, 9}));
+    EXPECT_EQ(b.width(), 2);
+    EXPECT_EQ(b.getPixel32(1, 0), (Rgba8{1, 2, 3, 4}));
+    EXPECT_EQ(a.id(), idA);
+    EXPECT_EQ(a.name(), "a");
+    EXPECT_GT(a.version(), versionA);
+    EXPECT_GT(b.version(), versionB);
+    // The whole of each counts as changed at the next apply.
+    a.apply();
+    EXPECT_EQ(a.changedSince(a.version() - 1), a.bounds());
+}

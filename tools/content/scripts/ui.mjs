@@ -24,12 +24,12 @@ function shade(hex, amount) {
 }
 
 const sprites = {};
-function sprite(name, w, h, body, border) {
+function sprite(name, w, h, body, border, { quantise = true } = {}) {
   const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}">${body}</svg>`;
   const png = execFileSync('rsvg-convert', ['-f', 'png'], { input: svg });
   let small = png;
   try {
-    small = execFileSync('pngquant', ['--quality=80-98', '--speed', '1', '--strip', '-'], { input: png });
+    if (quantise) small = execFileSync('pngquant', ['--quality=80-98', '--speed', '1', '--strip', '-'], { input: png });
   } catch (e) {
     if (e.status !== 99) throw e;
   }
@@ -145,16 +145,84 @@ icon('share', `<circle cx="70" cy="22" r="11" fill="${W}"/><circle cx="26" cy="4
 icon('cloud', `<path d="M26 70 a16 16 0 0 1 -2 -32 a22 22 0 0 1 42 -6 a18 18 0 0 1 6 38 Z" fill="${W}"/>` +
   `<path d="M48 62 V42 M39 50 L48 41 L57 50" fill="none" stroke="${P.secondary}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>`);
 
-// Mode props: a wooden plank, the aim's crosshair, the scratch-off cover, the tutorial arrow.
-sprite('plank', 128, 128, `<rect x="2" y="2" width="124" height="124" rx="10" fill="#B9773E" stroke="#8A5328" stroke-width="4"/>` +
-  `<path d="M10 34 C40 28 80 40 118 32 M10 70 C44 64 84 76 118 66 M10 102 C40 98 76 108 118 100" fill="none" stroke="#9C6030" stroke-width="4" stroke-linecap="round"/>` +
-  `<circle cx="18" cy="18" r="5" fill="#6E4020"/><circle cx="110" cy="18" r="5" fill="#6E4020"/><circle cx="18" cy="110" r="5" fill="#6E4020"/><circle cx="110" cy="110" r="5" fill="#6E4020"/>`, [16, 16, 16, 16]);
-sprite('crosshair', 128, 128, `<circle cx="64" cy="64" r="40" fill="none" stroke="${P.danger}" stroke-width="8"/>` +
-  `<path d="M64 8 V40 M64 88 V120 M8 64 H40 M88 64 H120" stroke="${P.danger}" stroke-width="8" stroke-linecap="round"/>` +
-  `<circle cx="64" cy="64" r="6" fill="${P.danger}"/>`);
-let dots = '';
-for (let y = 0; y < 8; ++y) for (let x = 0; x < 8; ++x) dots += `<circle cx="${x * 32 + (y % 2 ? 24 : 8)}" cy="${y * 32 + 16}" r="3" fill="#FFFFFF" fill-opacity="0.35"/>`;
-sprite('scratch_cover', 256, 256, `<rect width="256" height="256" fill="#B8B3C7"/>${dots}`);
+// Mode props. Planks mode: a wooden plank cell, the crosshair, the aim buttons; pixelate mode: its
+// buttons; scratch mode: the foil cover, the pen (brush), the spatula and the husk flakes; the puff.
+const wood = { face: '#C98A4B', light: '#DDA466', dark: '#9A6330', groove: '#85532A', nail: '#6B4A33' };
+sprite('plank', 160, 160,
+  `<rect x="0" y="0" width="160" height="160" fill="${wood.groove}"/>` +
+  `<rect x="3" y="3" width="154" height="154" rx="7" fill="${wood.dark}"/>` +
+  `<rect x="3" y="3" width="154" height="146" rx="7" fill="${wood.face}"/>` +
+  `<rect x="11" y="9" width="138" height="9" rx="4.5" fill="${wood.light}"/>` +
+  `<path d="M14 44 C52 36 98 52 146 42 M12 78 C48 70 104 86 148 74 M16 112 C56 104 96 120 144 110" ` +
+  `fill="none" stroke="${wood.dark}" stroke-opacity="0.5" stroke-width="3.5" stroke-linecap="round"/>` +
+  `<ellipse cx="104" cy="94" rx="11" ry="6" fill="none" stroke="${wood.dark}" stroke-opacity="0.5" stroke-width="3.5"/>` +
+  [[22, 26], [138, 26], [22, 128], [138, 128]].map(([x, y]) =>
+    `<circle cx="${x}" cy="${y + 2}" r="6.5" fill="${wood.groove}"/><circle cx="${x}" cy="${y}" r="6.5" fill="#B9B4C8"/>` +
+    `<circle cx="${x - 2}" cy="${y - 2}" r="2.5" fill="#FFFFFF" fill-opacity="0.8"/>`).join(''));
+
+// The crosshair: a red ring with ticks, haloed in white so it shows on wood and on any picture.
+const reticle = (stroke, width) => `<circle cx="80" cy="80" r="44" fill="none" stroke="${stroke}" stroke-width="${width}"/>` +
+  `<path d="M80 10 V44 M80 116 V150 M10 80 H44 M116 80 H150" stroke="${stroke}" stroke-width="${width}" stroke-linecap="round"/>`;
+sprite('crosshair', 160, 160, `<circle cx="80" cy="80" r="44" fill="${P.danger}" fill-opacity="0.12"/>` + reticle('#FFFFFF', 20) +
+  reticle(P.danger, 9) + `<circle cx="80" cy="80" r="10" fill="#FFFFFF"/><circle cx="80" cy="80" r="6" fill="${P.danger}"/>`);
+
+// Round board buttons in the white style of the letter-row buttons, with the mode's glyph.
+const whiteButton = `<circle cx="80" cy="86" r="74" fill="${P.panelShade}"/><circle cx="80" cy="76" r="74" fill="#FFFFFF"/>`;
+const mosaic = (x0, y0, cell, gap, colours) => colours.map((c, i) =>
+  `<rect x="${x0 + (i % 3) * (cell + gap)}" y="${y0 + Math.floor(i / 3) * (cell + gap)}" width="${cell}" height="${cell}" rx="5" fill="${c}"/>`).join('');
+const mosaicColours = [P.danger, P.primary, P.accent, P.primary, P.accent, P.success, P.accent, P.success, P.secondary];
+sprite('button_pixelate', 160, 160, whiteButton + mosaic(33, 29, 26, 5, mosaicColours) +
+  `<path d="M106 94 l8 -16 l8 16 l16 8 l-16 8 l-8 16 l-8 -16 l-16 -8 Z" fill="#FFFFFF" stroke="${P.text}" stroke-width="4" stroke-linejoin="round"/>`);
+const aimGlyph = (stroke, dot) => `<circle cx="80" cy="76" r="30" fill="none" stroke="${stroke}" stroke-width="9"/>` +
+  `<path d="M80 28 V52 M80 100 V124 M32 76 H56 M104 76 H128" stroke="${stroke}" stroke-width="9" stroke-linecap="round"/>` +
+  `<circle cx="80" cy="76" r="8" fill="${dot}"/>`;
+// The game tints this one red while the crosshair runs: white turns red, the dark glyph dark red.
+sprite('button_aim', 160, 160, whiteButton + aimGlyph(P.text, P.text));
+// Frame badges, tinted with the level colour by the game: white areas take the colour, the grey
+// disc a darker shade of it.
+const badge = `<circle cx="64" cy="69" r="60" fill="#9A9A9A"/><circle cx="64" cy="62" r="60" fill="#FFFFFF"/>` +
+  `<circle cx="64" cy="62" r="48" fill="#A8A8A8"/>`;
+sprite('badge_pixelate', 128, 128, badge + mosaic(35, 33, 16, 5, Array(9).fill('#FFFFFF')));
+sprite('badge_aim', 128, 128, badge + `<g transform="translate(64 62) scale(0.72) translate(-80 -76)">${aimGlyph('#FFFFFF', '#FFFFFF')}</g>`);
+
+// The scratch-off cover: silver foil with a sheen and sparkles, in the picture's rounded frame.
+const sparkle = (x, y, r, o) => `<path d="M${x} ${y - r} Q${x + r * 0.2} ${y - r * 0.2} ${x + r} ${y} Q${x + r * 0.2} ${y + r * 0.2} ${x} ${y + r} ` +
+  `Q${x - r * 0.2} ${y + r * 0.2} ${x - r} ${y} Q${x - r * 0.2} ${y - r * 0.2} ${x} ${y - r} Z" fill="#FFFFFF" fill-opacity="${o}"/>`;
+let sparkles = '';
+for (let y = 0; y < 6; ++y) for (let x = 0; x < 6; ++x) {
+  const cx = 44 + x * 85 + (y % 2 ? 42 : 0), cy = 44 + y * 85;
+  if (cx < 500) sparkles += sparkle(cx, cy, (x + y) % 3 ? 10 : 16, (x + 2 * y) % 3 ? 0.45 : 0.8);
+}
+sprite('scratch_cover', 512, 512, `<defs><linearGradient id="foil" x1="0" y1="0" x2="1" y2="1">` +
+  `<stop offset="0" stop-color="#E4E1EC"/><stop offset="0.45" stop-color="#C3BED3"/><stop offset="0.55" stop-color="#D5D1E0"/>` +
+  `<stop offset="1" stop-color="#A9A3BD"/></linearGradient></defs>` +
+  `<rect width="512" height="512" rx="18" fill="url(#foil)"/>` +
+  `<path d="M-40 300 L300 -40 L380 -40 L-40 380 Z M60 560 L560 60 L560 120 L120 560 Z" fill="#FFFFFF" fill-opacity="0.22"/>` +
+  sparkles + `<circle cx="256" cy="256" r="112" fill="#FFFFFF" fill-opacity="0.28"/>` +
+  `<path d="M212 214 A46 46 0 1 1 284 252 Q256 270 256 300 V312" fill="none" stroke="#8F89A6" stroke-opacity="0.75" stroke-width="34" stroke-linecap="round" stroke-linejoin="round"/>` +
+  `<circle cx="256" cy="360" r="20" fill="#8F89A6" fill-opacity="0.75"/>` +
+  `<rect x="6" y="6" width="500" height="500" rx="14" fill="none" stroke="#FFFFFF" stroke-opacity="0.5" stroke-width="4"/>`);
+// The brush: opaque white in the middle, fading out to its edge (kept unquantised: the game treats an
+// opaque white mask pixel as fully scratched).
+sprite('pen', 160, 160, `<defs><radialGradient id="pen"><stop offset="0" stop-color="#FFFFFF"/><stop offset="0.62" stop-color="#FFFFFF"/>` +
+  `<stop offset="1" stop-color="#FFFFFF" stop-opacity="0"/></radialGradient></defs><circle cx="80" cy="80" r="80" fill="url(#pen)"/>`,
+  undefined, { quantise: false });
+// The spatula, leaning right: its blade sits over the brush, up and to the right of the finger, which
+// holds the end of the handle (the template's pivot).
+sprite('spatula', 260, 360, `<g transform="rotate(15 90 350)">` +
+  `<rect x="72" y="196" width="36" height="158" rx="18" fill="#C0692F"/><rect x="76" y="200" width="12" height="146" rx="6" fill="#E08A4B"/>` +
+  `<circle cx="90" cy="334" r="6" fill="#7A3E18"/>` +
+  `<rect x="68" y="168" width="44" height="36" rx="8" fill="#8E8AA0"/><rect x="68" y="176" width="44" height="8" fill="#B9B4C8"/>` +
+  `<path d="M74 170 L14 92 Q10 80 24 78 L156 78 Q170 80 166 92 L106 170 Z" fill="#D9D6E3" stroke="#8E8AA0" stroke-width="5" stroke-linejoin="round"/>` +
+  `<path d="M26 86 L154 86" stroke="#8E8AA0" stroke-width="6" stroke-linecap="round"/>` +
+  `<path d="M48 100 L84 150" stroke="#FFFFFF" stroke-opacity="0.8" stroke-width="8" stroke-linecap="round"/></g>`);
+// Particle sprites: a foil flake, a soft cloud puff, a wood chip.
+sprite('husk', 48, 48, `<path d="M8 18 L26 6 L42 14 L38 34 L20 42 L6 32 Z" fill="#FFFFFF"/>` +
+  `<path d="M8 18 L26 6 L42 14 L24 20 Z" fill="#000000" fill-opacity="0.12"/>`);
+sprite('puff', 96, 96, `<defs><radialGradient id="puff"><stop offset="0" stop-color="#FFFFFF"/><stop offset="0.55" stop-color="#FFFFFF" stop-opacity="0.9"/>` +
+  `<stop offset="1" stop-color="#FFFFFF" stop-opacity="0"/></radialGradient></defs>` +
+  `<g fill-opacity="0.8"><circle cx="36" cy="54" r="30" fill="url(#puff)"/><circle cx="60" cy="50" r="32" fill="url(#puff)"/><circle cx="48" cy="36" r="30" fill="url(#puff)"/></g>`);
+sprite('splinter', 48, 24, `<path d="M2 14 L14 6 L46 8 L34 18 Z" fill="#FFFFFF"/><path d="M14 6 L46 8 L30 11 Z" fill="#000000" fill-opacity="0.15"/>`);
 sprite('arrow', 96, 128, `<path d="M48 120 L10 72 H32 V8 H64 V72 H86 Z" fill="${P.accent}" stroke="${shade(P.accent, 0.25)}" stroke-width="6" stroke-linejoin="round"/>`);
 
 // Question modes: the answer buttons and the bet chip (white, tinted by the game: green for a right

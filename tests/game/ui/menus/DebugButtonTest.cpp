@@ -54,7 +54,7 @@ TEST(DebugButton, TheBoardsPutsTheCategoryBackToItsFirstLevel) {
     s.dm->saveInstance()->SetDirectoryState(std::make_shared<LevelInfo>("Animals", 3));
     s.play(s.dm->levelsData);
     ASSERT_EQ(LevelManager::rightAnswer, "cow");
-    const std::string button = "Canvas/Board/PictureHolder/Border/DebugButton";
+    const std::string button = "Canvas/Board/PictureHolder/border/DebugButton";
     ASSERT_TRUE(s.h.find(button, true));
 
     ASSERT_TRUE(s.h.tap(button));
