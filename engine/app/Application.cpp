@@ -220,7 +220,7 @@ void Application::frame(bool forceRender) {
         render();
         renderer_->endFrame();
     };
-    runFrame(dt, phases, !options_.headless || forceRender);
+    runFrame(dt, phases, !options_.headless || options_.drawEveryFrame || forceRender);
 }
 
 std::shared_ptr<Texture> Application::capture() {

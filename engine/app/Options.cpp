@@ -54,6 +54,8 @@ const EngineOption kEngineOptions[] = {
      [](Options& o, const std::string& v) { return (o.screenshot = v), std::string(); }},
     {"automation", "", "with --headless: commands on standard input, JSON answers on standard output",
      [](Options& o, const std::string&) { return (o.automation = true), std::string(); }},
+    {"draw-every-frame", "", "with --headless: draw every frame as a device does (frame cost and memory as a player sees them)",
+     [](Options& o, const std::string&) { return (o.drawEveryFrame = true), std::string(); }},
 };
 
 const EngineOption* engineOption(const std::string& name) {
