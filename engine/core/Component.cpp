@@ -1,9 +1,17 @@
 #include "engine/core/Component.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
 namespace eng {
+
+int detail::componentTypeIndex(const std::type_info& type) {
+    static std::unordered_map<std::type_index, int> indices;
+    return indices.try_emplace(std::type_index(type), static_cast<int>(indices.size())).first->second;
+}
 
 void Component::reflect(FieldVisitor& f) { f.field("enabled", enabled_); }
 

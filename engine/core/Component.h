@@ -15,7 +15,11 @@
 // Every component type is registered by name (see engine/resources/Registry.h) so templates can
 // create it: declare it with ENG_COMPONENT(Name) in the class and ENG_REGISTER_COMPONENT(Name) in a .cpp.
 #pragma once
+#include <climits>
+#include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -54,6 +58,31 @@ public:
 private:
     static inline std::vector<const Component*> running_;
 };
+
+class Component;
+
+namespace detail {
+// A small dense number for each dynamic type of component, given when a component is attached.
+int componentTypeIndex(const std::type_info& type);
+// Per target type T: for each component type index, where T lies inside such a component
+// (byte offset), kNotA when it is no T, kUnknown until first asked. Main thread only.
+constexpr int32_t kCastUnknown = INT32_MIN, kCastNotA = INT32_MIN + 1;
+template <class T>
+std::vector<int32_t>& castTable() {
+    static std::vector<int32_t> table;
+    return table;
+}
+}  // namespace detail
+
+// `c` as a T (a component type, a base of one, or an interface it implements), or nullptr: what
+// dynamic_cast<T*>(c) gives. Looking up is an array read: the answer for each pair of dynamic type
+// and T is worked out once, because component lookups run for every object in every frame.
+template <class T>
+T* componentCast(Component* c);
+template <class T>
+const T* componentCast(const Component* c) {
+    return componentCast<T>(const_cast<Component*>(c));
+}
 
 class Component : public Tracked {
 public:
@@ -114,9 +143,12 @@ protected:
 
 private:
     friend class SceneObject;
+    template <class T>
+    friend T* componentCast(Component* c);
     void keep(Connection c);
 
     SceneObject* owner_ = nullptr;
+    int typeIndex_ = -1;  // detail::componentTypeIndex of the dynamic type, once attached
     std::vector<Connection> connections_;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -124,5 +156,25 @@ private:
     bool enableCalled_ = false;
     bool destroyCalled_ = false;
 };
+
+template <class T>
+T* componentCast(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        if (c->typeIndex_ < 0) return dynamic_cast<T*>(c);
+        std::vector<int32_t>& table = detail::castTable<T>();
+        const size_t i = static_cast<size_t>(c->typeIndex_);
+        if (i >= table.size()) table.resize(i + 1, detail::kCastUnknown);
+        int32_t& offset = table[i];
+        if (offset == detail::kCastUnknown) {
+            // Fixed for the dynamic type: one most-derived type places its base parts alike.
+            T* t = dynamic_cast<T*>(c);
+            offset = t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) : detail::kCastNotA;
+        }
+        return offset == detail::kCastNotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+    }
+}
 
 }  // namespace eng

@@ -252,6 +252,7 @@ void SceneObject::propagateActivation(bool parentActive) {
 Component* SceneObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
+    raw->typeIndex_ = detail::componentTypeIndex(typeid(*raw));
     components_.push_back(std::move(c));
     if (activeInHierarchy_) {
         Ref<Component> r(raw);

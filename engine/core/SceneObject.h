@@ -90,14 +90,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyCalled_) return t;
+            if (auto* t = componentCast<T>(c.get()); t && !c->destroyCalled_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyCalled_) out.push_back(t);
+            if (auto* t = componentCast<T>(c.get()); t && !c->destroyCalled_) out.push_back(t);
         return out;
     }
     template <class T>
@@ -135,7 +135,7 @@ private:
     template <class T>
     void collect(std::vector<T*>& out, bool includeInactive) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyCalled_) out.push_back(t);
+            if (auto* t = componentCast<T>(c.get()); t && !c->destroyCalled_) out.push_back(t);
         for (auto& ch : children_)
             if (includeInactive || ch->active_) ch->collect<T>(out, includeInactive);
     }

@@ -63,7 +63,7 @@ GroupState groupStateAt(const SceneObject& obj) {
     for (const SceneObject* o = &obj; o && !o->isWorldRoot(); o = o->parent()) {
         bool stop = false;
         for (auto& c : o->components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            auto* g = componentCast<CanvasGroup>(c.get());
             if (!g || !g->enabled()) continue;
             s.alpha *= g->alpha;
             s.interactable = s.interactable && g->interactable;

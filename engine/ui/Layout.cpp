@@ -15,7 +15,7 @@ namespace {
 
 Canvas* enabledCanvas(const SceneObject& o) {
     for (auto& c : o.components())
-        if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->enabled()) return cv;
+        if (auto* cv = componentCast<Canvas>(c.get()); cv && cv->enabled()) return cv;
     return nullptr;
 }
 

@@ -25,7 +25,7 @@ float sizeOn(const Rect& r, int axis) { return axis == 0 ? r.w : r.h; }
 
 LayoutElement* elementOf(const SceneObject& o) {
     for (auto& c : o.components())
-        if (auto* e = dynamic_cast<LayoutElement*>(c.get()); e && e->enabled()) return e;
+        if (auto* e = componentCast<LayoutElement>(c.get()); e && e->enabled()) return e;
     return nullptr;
 }
 
@@ -326,7 +326,7 @@ std::vector<SceneObject*> layoutChildren(const SceneObject& parent) {
 LayoutGroup* activeLayoutGroup(const SceneObject& obj) {
     LayoutGroup* found = nullptr;
     for (auto& c : obj.components())
-        if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->enabled()) found = g;
+        if (auto* g = componentCast<LayoutGroup>(c.get()); g && g->enabled()) found = g;
     return found;
 }
 
@@ -337,8 +337,8 @@ float contentSize(const SceneObject& obj, int axis, bool preferred) {
     if (!preferred) return 0;
     for (auto& c : obj.components()) {
         if (!c->enabled()) continue;
-        if (auto* t = dynamic_cast<Text*>(c.get())) return along(t->preferredSize(), axis);
-        if (auto* i = dynamic_cast<Image*>(c.get())) return along(i->preferredSize(), axis);
+        if (auto* t = componentCast<Text>(c.get())) return along(t->preferredSize(), axis);
+        if (auto* i = componentCast<Image>(c.get())) return along(i->preferredSize(), axis);
     }
     return 0;
 }

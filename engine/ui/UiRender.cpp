@@ -40,13 +40,13 @@ void walk(const SceneObject& o, WalkState st, std::vector<Layer>& layers) {
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (!comp->enabled()) continue;
-        if (auto* cv = dynamic_cast<Canvas*>(comp)) {
+        if (auto* cv = componentCast<Canvas>(comp)) {
             if (!st.inCanvas || cv->overrideSorting) {
                 layers.push_back({cv->sortingOrder, {}});
                 st.layer = layers.size() - 1;
                 st.inCanvas = true;
             }
-        } else if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+        } else if (auto* g = componentCast<CanvasGroup>(comp)) {
             if (g->ignoreParentGroups) {
                 st.alpha = g->alpha;
                 st.blocks = g->blocksRaycasts;
@@ -54,9 +54,9 @@ void walk(const SceneObject& o, WalkState st, std::vector<Layer>& layers) {
                 st.alpha *= g->alpha;
                 st.blocks = st.blocks && g->blocksRaycasts;
             }
-        } else if (dynamic_cast<RectMask*>(comp)) {
+        } else if (componentCast<RectMask>(comp)) {
             st.clip = st.clip ? intersect(*st.clip, o.rect.screenRect) : o.rect.screenRect;
-        } else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
+        } else if (auto* gr = componentCast<Graphic>(comp)) {
             graphics.push_back(gr);
         }
     }
