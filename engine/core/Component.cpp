@@ -13,7 +13,15 @@ int detail::componentTypeIndex(const std::type_info& type) {
     return indices.try_emplace(std::type_index(type), static_cast<int>(indices.size())).first->second;
 }
 
-void Component::reflect(FieldVisitor& f) { f.field("enabled", enabled_); }
+void Component::reflect(FieldVisitor& f) {
+    f.field("enabled", enabled_);
+    SceneObject::shapeChanged();  // a template or a tool may have switched `enabled` on a live object
+}
+
+void Component::update() {
+    hasUpdate_ = false;
+    SceneObject::shapeChanged();
+}
 
 RectTransform& Component::rect() const { return owner_->rect; }
 const std::string& Component::name() const { return owner_->name; }
@@ -21,6 +29,7 @@ const std::string& Component::name() const { return owner_->name; }
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    SceneObject::shapeChanged();
     if (!owner_ || !owner_->activeInHierarchy()) return;
     if (on) {
         if (!awoken_) runAwake();
@@ -56,6 +65,7 @@ void Component::runAwake() {
 void Component::runEnable() {
     if (enableCalled_ || !enabled_ || destroyCalled_) return;
     enableCalled_ = true;
+    if (!started_) startsPending_ = true;
     CallbackScope scope(this);
     onEnable();
 }
@@ -84,6 +94,7 @@ void Component::runDestroy() {
     runDisable();
     stopAllTasks();
     destroyCalled_ = true;
+    SceneObject::shapeChanged();
     if (awoken_) {
         CallbackScope scope(this);
         onDestroy();

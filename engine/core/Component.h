@@ -129,13 +129,19 @@ public:
     void runQuit();
     bool started() const { return started_; }
     bool enableCalled() const { return enableCalled_; }
+    // False once update() turned out to be the empty one of this base: the world stops calling it.
+    bool hasUpdate() const { return hasUpdate_; }
+    // True when some component was enabled since the last before-first-frame phase (and may need
+    // its start); the world skips that phase's walk otherwise. World::runStarts clears it.
+    static bool startsPending() { return startsPending_; }
+    static void clearStartsPending() { startsPending_ = false; }
     void markDestroyed() { markDead(); }
 
 protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
+    virtual void update();
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool) {}
@@ -155,6 +161,8 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;
     bool destroyCalled_ = false;
+    bool hasUpdate_ = true;
+    static inline bool startsPending_ = false;
 };
 
 template <class T>

@@ -9,6 +9,7 @@
 // its shape: adding, moving, reordering, detaching and immediately destroying objects are refused
 // with a logged error (engine/core/Check.h) and nothing changes. Deferred destroys are always fine.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,6 +72,12 @@ public:
         TreeWalk& operator=(const TreeWalk&) = delete;
     };
     static bool treeWalked() { return walks_ > 0; }
+
+    // Counts every change of the live tree's shape, of which objects are active in the hierarchy,
+    // and of objects' components (added, removed, enabled, disabled). Passes that keep a list made
+    // from the tree (the world's list of components to update) rebuild it when this moved on.
+    static uint64_t shapeVersion() { return shapeVersion_; }
+    static void shapeChanged() { ++shapeVersion_; }
 
     // --- activity
     bool activeSelf() const { return active_; }
@@ -153,6 +160,7 @@ private:
     bool isWorldRoot_ = false;
     bool inDestroy_ = false;
     static inline int walks_ = 0;
+    static inline uint64_t shapeVersion_ = 1;
 };
 
 template <class T>
