@@ -8,6 +8,30 @@
 
 namespace eng {
 
+namespace {
+std::vector<detail::KindTest>& kinds() {
+    static std::vector<detail::KindTest> list;
+    return list;
+}
+}  // namespace
+
+int detail::addComponentKind(KindTest test) {
+    // A mask of 64 bits; kinds beyond it still work, through the plain search.
+    if (kinds().size() >= 64) return -1;
+    kinds().push_back(test);
+    return static_cast<int>(kinds().size()) - 1;
+}
+
+const std::vector<detail::KindTest>& detail::componentKinds() { return kinds(); }
+
+uint64_t detail::kindsOf(Component* c) {
+    uint64_t mask = 0;
+    const auto& list = kinds();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i](c)) mask |= uint64_t{1} << i;
+    return mask;
+}
+
 int detail::componentTypeIndex(const std::type_info& type) {
     static std::unordered_map<std::type_index, int> indices;
     return indices.try_emplace(std::type_index(type), static_cast<int>(indices.size())).first->second;

@@ -44,9 +44,18 @@ private:
 // one, and so does any module that calls into components (pointer handlers): World::destroyImmediate
 // refuses to destroy a component, or an object, while a callback of it (or of an object below it)
 // runs, because the callback goes on using it when the destroy returns. Main thread only.
+namespace detail {
+// Counts game code that ran: each component callback (a CallbackScope) and each step of a waiting
+// task. eng::runFrame compares it to tell whether anything can have changed since its layout.
+inline uint64_t codeRuns = 0;
+}  // namespace detail
+
 class CallbackScope {
 public:
-    explicit CallbackScope(const Component* component) { running_.push_back(component); }
+    explicit CallbackScope(const Component* component) {
+        running_.push_back(component);
+        ++detail::codeRuns;
+    }
     ~CallbackScope() { running_.pop_back(); }
     CallbackScope(const CallbackScope&) = delete;
     CallbackScope& operator=(const CallbackScope&) = delete;
@@ -72,6 +81,18 @@ std::vector<int32_t>& castTable() {
     static std::vector<int32_t> table;
     return table;
 }
+
+// Component kinds: types (mostly bases) that passes look for on every object in every frame. Each
+// object keeps a mask of the kinds its components are, so asking an object for a kind none of its
+// components is costs one bit test. Registered during static initialisation (ENG_COMPONENT_KIND).
+using KindTest = bool (*)(Component*);
+int addComponentKind(KindTest test);
+const std::vector<KindTest>& componentKinds();
+uint64_t kindsOf(Component* c);
+template <class T>
+struct KindBit {
+    static inline int bit = -1;  // -1: not a registered kind
+};
 }  // namespace detail
 
 // `c` as a T (a component type, a base of one, or an interface it implements), or nullptr: what
@@ -83,6 +104,11 @@ template <class T>
 const T* componentCast(const Component* c) {
     return componentCast<T>(const_cast<Component*>(c));
 }
+
+// Registers T as a component kind (see detail::addComponentKind); use once, in a .cpp.
+#define ENG_COMPONENT_KIND(T)                                                                           \
+    [[maybe_unused]] static const int T##_kind_ = ::eng::detail::KindBit<T>::bit =                      \
+        ::eng::detail::addComponentKind([](::eng::Component* c) { return ::eng::componentCast<T>(c) != nullptr; })
 
 class Component : public Tracked {
 public:

@@ -258,6 +258,7 @@ Component* SceneObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
     raw->typeIndex_ = detail::componentTypeIndex(typeid(*raw));
+    kinds_ |= detail::kindsOf(raw);
     components_.push_back(std::move(c));
     shapeChanged();
     if (activeInHierarchy_) {
@@ -279,6 +280,8 @@ void SceneObject::removeComponentNow(Component* c) {
     if (it == components_.end()) return;
     std::unique_ptr<Component> keep = std::move(*it);
     components_.erase(it);
+    kinds_ = 0;
+    for (auto& k : components_) kinds_ |= detail::kindsOf(k.get());
     shapeChanged();
     keep->runDestroy();
 }

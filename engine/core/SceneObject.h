@@ -94,8 +94,16 @@ public:
         return static_cast<T*>(attach(std::make_unique<T>(std::forward<A>(args)...)));
     }
     Component* attach(std::unique_ptr<Component> c);
+    // False only when no component of this object is a T (T a registered kind, see
+    // ENG_COMPONENT_KIND); always true for other types.
+    template <class T>
+    bool mayHave() const {
+        const int bit = detail::KindBit<T>::bit;
+        return bit < 0 || (kinds_ >> bit) & 1;
+    }
     template <class T>
     T* getComponent() const {
+        if (!mayHave<T>()) return nullptr;
         for (auto& c : components_)
             if (auto* t = componentCast<T>(c.get()); t && !c->destroyCalled_) return t;
         return nullptr;
@@ -103,6 +111,7 @@ public:
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
+        if (!mayHave<T>()) return out;
         for (auto& c : components_)
             if (auto* t = componentCast<T>(c.get()); t && !c->destroyCalled_) out.push_back(t);
         return out;
@@ -141,8 +150,9 @@ public:
 private:
     template <class T>
     void collect(std::vector<T*>& out, bool includeInactive) const {
-        for (auto& c : components_)
-            if (auto* t = componentCast<T>(c.get()); t && !c->destroyCalled_) out.push_back(t);
+        if (mayHave<T>())
+            for (auto& c : components_)
+                if (auto* t = componentCast<T>(c.get()); t && !c->destroyCalled_) out.push_back(t);
         for (auto& ch : children_)
             if (includeInactive || ch->active_) ch->collect<T>(out, includeInactive);
     }
@@ -159,6 +169,7 @@ private:
     bool destroyPending_ = false;
     bool isWorldRoot_ = false;
     bool inDestroy_ = false;
+    uint64_t kinds_ = 0;  // detail::kindsOf of every component, ORed
     static inline int walks_ = 0;
     static inline uint64_t shapeVersion_ = 1;
 };

@@ -10,6 +10,9 @@
 namespace eng {
 
 ENG_REGISTER_COMPONENT(Image);
+// Looked for on every object by every layout and render pass.
+ENG_COMPONENT_KIND(Graphic);
+ENG_COMPONENT_KIND(Image);
 
 namespace {
 const char* kindName(const std::shared_ptr<Material>& m) {

@@ -16,6 +16,10 @@ ENG_REGISTER_COMPONENT(VerticalLayoutGroup);
 ENG_REGISTER_COMPONENT(GridLayoutGroup);
 ENG_REGISTER_COMPONENT(LayoutElement);
 ENG_REGISTER_COMPONENT(ContentSizeFitter);
+// Looked for on every object by every layout pass.
+ENG_COMPONENT_KIND(LayoutGroup);
+ENG_COMPONENT_KIND(LayoutElement);
+ENG_COMPONENT_KIND(ContentSizeFitter);
 
 namespace {
 
@@ -24,6 +28,7 @@ float along(const Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
 float sizeOn(const Rect& r, int axis) { return axis == 0 ? r.w : r.h; }
 
 LayoutElement* elementOf(const SceneObject& o) {
+    if (!o.mayHave<LayoutElement>()) return nullptr;
     for (auto& c : o.components())
         if (auto* e = componentCast<LayoutElement>(c.get()); e && e->enabled()) return e;
     return nullptr;
@@ -325,6 +330,7 @@ std::vector<SceneObject*> layoutChildren(const SceneObject& parent) {
 
 LayoutGroup* activeLayoutGroup(const SceneObject& obj) {
     LayoutGroup* found = nullptr;
+    if (!obj.mayHave<LayoutGroup>()) return found;
     for (auto& c : obj.components())
         if (auto* g = componentCast<LayoutGroup>(c.get()); g && g->enabled()) found = g;
     return found;

@@ -14,6 +14,7 @@
 namespace eng {
 
 ENG_REGISTER_COMPONENT(Text);
+ENG_COMPONENT_KIND(Text);  // looked for by every layout pass
 
 namespace {
 // Measuring happens in the layout pass, where no renderer is at hand; one shared layout engine does it.

@@ -35,33 +35,41 @@ Rect intersect(const Rect& a, const Rect& b) {
 
 void walk(const SceneObject& o, WalkState st, std::vector<Layer>& layers) {
     if (!o.activeInHierarchy()) return;
-    const float ppu = o.rect.worldScale * Screen::pixelsPerWorldUnit();
-    std::vector<Graphic*> graphics;
-    for (auto& c : o.components()) {
-        Component* comp = c.get();
-        if (!comp->enabled()) continue;
-        if (auto* cv = componentCast<Canvas>(comp)) {
-            if (!st.inCanvas || cv->overrideSorting) {
-                layers.push_back({cv->sortingOrder, {}});
-                st.layer = layers.size() - 1;
-                st.inCanvas = true;
+    // Most objects carry none of the components the pass looks for; those cost one mask test.
+    if (o.mayHave<Canvas>() || o.mayHave<CanvasGroup>() || o.mayHave<RectMask>() || o.mayHave<Graphic>()) {
+        const float ppu = o.rect.worldScale * Screen::pixelsPerWorldUnit();
+        // The graphics join the layer the object's own canvas may open, so they are added last.
+        size_t firstGraphic = o.components().size();
+        for (size_t i = 0; i < o.components().size(); ++i) {
+            Component* comp = o.components()[i].get();
+            if (!comp->enabled()) continue;
+            if (auto* cv = componentCast<Canvas>(comp)) {
+                if (!st.inCanvas || cv->overrideSorting) {
+                    layers.push_back({cv->sortingOrder, {}});
+                    st.layer = layers.size() - 1;
+                    st.inCanvas = true;
+                }
+            } else if (auto* g = componentCast<CanvasGroup>(comp)) {
+                if (g->ignoreParentGroups) {
+                    st.alpha = g->alpha;
+                    st.blocks = g->blocksRaycasts;
+                } else {
+                    st.alpha *= g->alpha;
+                    st.blocks = st.blocks && g->blocksRaycasts;
+                }
+            } else if (componentCast<RectMask>(comp)) {
+                st.clip = st.clip ? intersect(*st.clip, o.rect.screenRect) : o.rect.screenRect;
+            } else if (componentCast<Graphic>(comp)) {
+                firstGraphic = std::min(firstGraphic, i);
             }
-        } else if (auto* g = componentCast<CanvasGroup>(comp)) {
-            if (g->ignoreParentGroups) {
-                st.alpha = g->alpha;
-                st.blocks = g->blocksRaycasts;
-            } else {
-                st.alpha *= g->alpha;
-                st.blocks = st.blocks && g->blocksRaycasts;
-            }
-        } else if (componentCast<RectMask>(comp)) {
-            st.clip = st.clip ? intersect(*st.clip, o.rect.screenRect) : o.rect.screenRect;
-        } else if (auto* gr = componentCast<Graphic>(comp)) {
-            graphics.push_back(gr);
+        }
+        auto& items = layers[st.layer].items;
+        for (size_t i = firstGraphic; i < o.components().size(); ++i) {
+            Component* comp = o.components()[i].get();
+            if (!comp->enabled()) continue;
+            if (auto* gr = componentCast<Graphic>(comp)) items.push_back({gr, st.alpha, ppu, st.clip, st.inCanvas, st.blocks});
         }
     }
-    auto& items = layers[st.layer].items;
-    for (Graphic* g : graphics) items.push_back({g, st.alpha, ppu, st.clip, st.inCanvas, st.blocks});
     for (auto& c : o.children()) walk(*c, st, layers);
 }
 
