@@ -65,6 +65,7 @@ namespace eng {
 
 namespace renderdetail {
 class ComposeCache;
+struct ComposeSink;
 }
 
 struct PixelSize {
@@ -172,11 +173,11 @@ private:
     bool drawBaked(const Draw& draw);
     bool refreshBaked(const Draw& draw, Baked& baked);
     bool drawComposed(const Draw& draw);
-    // Writes the `win` part (result pixels, top-left origin) of the draw's scaled, sliced, tinted
-    // result as ARGB8888 rows at `out`, `pitch` bytes apart. The largest transparent piece of a sliced
-    // draw may be left unwritten (Composed::hole says which). With `keepPieces`, resampled pieces are
-    // kept for the next frames (a draw composed frame after frame); a bake only uses those already kept.
-    Composed compose(const Draw& draw, const SDL_Rect& win, uint8_t* out, int pitch, bool keepPieces);
+    // Hands the `win` part (result pixels, top-left origin) of the draw's scaled, sliced, tinted
+    // result to `out` as ARGB8888 rows. The largest transparent piece of a sliced draw may be left out
+    // (Composed::hole says which). With `keepPieces`, resampled pieces are kept for the next frames (a
+    // draw composed frame after frame); a bake only uses those already kept.
+    Composed compose(const Draw& draw, const SDL_Rect& win, renderdetail::ComposeSink& out, bool keepPieces);
     // `src` of `tex` drawn 1:1 at `dst`, without the `hole` (relative to `src`).
     void blitAround(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& hole);
     void drawDirect(const Draw& draw);
@@ -204,6 +205,7 @@ private:
     std::unique_ptr<renderdetail::ComposeCache> composer_;
     std::unique_ptr<Scratch> scratch_;
     std::vector<uint8_t> composeBuffer_;
+    std::vector<uint32_t> blendLine_;  // a result row on its way onto the headless output
     TextRenderer text_;
 };
 

@@ -72,7 +72,8 @@ bool Renderer::drawBaked(const Draw& d) {
         void* pixels = nullptr;
         int pitch = 0;
         if (!b.tex || SDL_LockTexture(b.tex, nullptr, &pixels, &pitch) != 0) return false;
-        const Composed made = compose(d, SDL_Rect{0, 0, dw, dh}, static_cast<uint8_t*>(pixels), pitch, false);
+        BufferSink sink(static_cast<uint8_t*>(pixels), pitch, SDL_Rect{0, 0, dw, dh});
+        const Composed made = compose(d, SDL_Rect{0, 0, dw, dh}, sink, false);
         SDL_UnlockTexture(b.tex);
         b.opaque = made.opaque;
         b.hole = made.hole;

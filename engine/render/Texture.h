@@ -161,4 +161,12 @@ void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint
 bool resampleRgbaWindow(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
                         const PixelRect& window, uint8_t* out, size_t outStride, ScaleFilter filter);
 
+// The alpha channel alone of what resampleRgba and resampleRgbaWindow give for the same arguments,
+// one byte a pixel (rows `dstStride` / `outStride` bytes apart): for pictures of one colour, where
+// only the alpha differs from pixel to pixel. Pure functions; safe on any thread.
+void resampleAlpha(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
+                   size_t dstStride, ScaleFilter filter);
+bool resampleAlphaWindow(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
+                         const PixelRect& window, uint8_t* out, size_t outStride, ScaleFilter filter);
+
 }  // namespace eng

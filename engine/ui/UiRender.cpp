@@ -92,7 +92,24 @@ void render(Renderer& renderer) {
     SceneObject::TreeWalk walk;  // the draw list holds the graphics by plain pointer
     std::optional<Rect> clip;
     renderer.setClip(clip);
-    for (const DrawItem& item : drawList()) {
+    const std::vector<DrawItem> items = drawList();
+    // Whatever lies under the last opaque cover of the whole screen (a full-screen popup) is not seen.
+    const PixelSize out = renderer.outputSize();
+    const Rect screen{0, 0, float(out.width), float(out.height)};
+    size_t first = 0;
+    for (size_t i = items.size(); i-- > 0;) {
+        const DrawItem& item = items[i];
+        DrawContext ctx;
+        ctx.alpha = item.alpha;
+        ctx.pixelsPerUnit = item.pixelsPerUnit;
+        ctx.clip = item.clip;
+        if (item.alpha > 0 && item.graphic->coversOpaquely(screen, ctx)) {
+            first = i;
+            break;
+        }
+    }
+    for (size_t i = first; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
         if (item.alpha <= 0) continue;
         if (item.clip != clip) {
             clip = item.clip;

@@ -3,6 +3,7 @@
 // drawn: a fading draw shows, at each alpha, exactly what the same draw held still at that alpha
 // shows (its baked result), and composed and baked results are exactly the scaled, sliced, tinted
 // picture, whichever shortcut (one colour, repeated rows or columns, transparent middle) composing took.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -87,6 +88,19 @@ std::shared_ptr<eng::Texture> stripes(int w, int h, bool rows) {
     return t;
 }
 
+// A soft glow of one colour: the alpha alone changes across it, and where it is transparent the
+// pixels are black, as picture tools write them.
+std::shared_ptr<eng::Texture> glow(int w, int h) {
+    auto t = eng::Texture::create(w, h, "glow");
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = 255 - (std::abs(2 * x - w) * 200 / w + std::abs(2 * y - h) * 160 / h) - (x * 7 + y * 3) % 23;
+            if (a > 0) t->setPixel32(x, y, {255, 236, 180, uint8_t(a)});
+        }
+    t->apply();
+    return t;
+}
+
 // The draw's result the long way: every piece resampled whole into an RGBA picture, then tinted -
 // what baking always computed - as a texture to draw 1:1.
 std::shared_ptr<eng::Texture> expected(const eng::Sprite& sprite, int dw, int dh, Rgba8 tint, eng::ScaleFilter filter) {
@@ -147,6 +161,11 @@ std::vector<Case> cases() {
         {"ColumnStripesLowered", whole([] { return stripes(30, 91, false); }), {2, 3, 41, 25}},
         {"ColumnStripesOverTheEdge", whole([] { return stripes(90, 20, false); }), {-10, 3, 60, 50}},
         {"RowStripesOverTheEdge", whole([] { return stripes(20, 90, true); }), {3, 40, 50, 60}},
+        {"OneColourGlowGrown", whole([] { return glow(24, 20); }), {3, 2, 50, 41}},
+        {"OneColourGlowShrunk", whole([] { return glow(90, 70); }), {10, 6, 60, 47}},
+        {"OneColourGlowShrunkThreeTimes", whole([] { return glow(150, 120); }), {4, 4, 50, 40}},
+        {"OneColourGlowNearest", whole([] { return glow(24, 20); }), {3, 2, 50, 41}, eng::ScaleFilter::Nearest},
+        {"OneColourGlowOverTheEdge", whole([] { return glow(40, 40); }), {-30, -20, 90, 80}},
         {"RingFrame", sliced([] { return ring(32, 10); }, 10), {4, 3, 80, 62}},
         {"RingFrameSmallerThanItsBorders", sliced([] { return ring(32, 10); }, 10), {4, 3, 15, 13}},
         {"Panel", sliced([] { return panel(40, 12); }, 12), {6, 5, 70, 50}},
@@ -303,3 +322,43 @@ TEST(ComposingHoles, TheMiddleOfAFrameLeavesWhatIsUnderItAlone) {
 }
 
 }  // namespace
+
+// Results composed onto the headless output are blended there by the renderer itself; it must round
+// exactly as SDL's software renderer does when it blends a texture, or composed and baked draws would
+// differ. Every source alpha and value over a spread of destination values and alphas.
+TEST(ComposingAgainstSdl, BlendingRoundsAsSdlsSoftwareRendererDoes) {
+    const int w = 256 * 2, h = 256;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(target);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    std::vector<uint32_t> src(size_t(w) * h), under(size_t(w) * h), ours;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = uint32_t(x & 255), v = uint32_t(y), u = uint32_t((x * 7 + y * 13) & 255);
+            src[size_t(y) * w + x] = a << 24 | v << 16 | (255 - v) << 8 | (v ^ 0x5A);
+            under[size_t(y) * w + x] = (x < 256 ? 255u : u) << 24 | u << 16 | (u ^ 0xA5) << 8 | (255 - u);
+        }
+    SDL_UpdateTexture(tex, nullptr, src.data(), w * 4);
+    std::memcpy(target->pixels, under.data(), under.size() * 4);  // pitch is w * 4 for this size
+    SDL_RenderCopy(sdl, tex, nullptr, nullptr);
+    SDL_RenderFlush(sdl);
+    ours = under;
+    for (int y = 0; y < h; ++y) eng::renderdetail::blendRow(&ours[size_t(y) * w], &src[size_t(y) * w], w);
+    int differing = 0;
+    for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != static_cast<const uint32_t*>(target->pixels)[i];
+    EXPECT_EQ(differing, 0);
+    // A fill of one value blends the same way.
+    ours = under;
+    std::vector<uint32_t> each = under;
+    for (uint32_t value : {0x80FF2040u, 0x01FFFFFFu, 0xFE102030u, 0xFF123456u, 0x00ABCDEFu}) {
+        eng::renderdetail::blendFill(ours.data(), value, w);
+        std::vector<uint32_t> row(size_t(w), value);
+        eng::renderdetail::blendRow(each.data(), row.data(), w);
+        EXPECT_EQ(std::memcmp(ours.data(), each.data(), size_t(w) * 4), 0) << std::hex << value;
+    }
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}

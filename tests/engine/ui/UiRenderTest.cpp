@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 
 #include "engine/render/Renderer.h"
@@ -154,4 +155,55 @@ TEST_F(UiRender, TextDrawsInsideItsRectangle) {
     EXPECT_GT(inside, 50);
     EXPECT_EQ(outside, 0);
     EXPECT_GT(t->preferredSize().x, 100);
+}
+
+TEST_F(UiRender, WhatAnOpaqueFullScreenCoverHidesIsNotDrawn) {
+    // A picture and a label, then a popup: a full-screen flat colour with a button on it.
+    SceneObject* c = canvas();
+    SceneObject* pic = box(c, "Picture", {0, 300}, {500, 500});
+    image(pic)->sprite = Sprite::whole(rendertest::detailed(16, 16, true));
+    auto* label = box(c, "Label", {0, -300}, {800, 200})->addComponent<Text>();
+    label->text = "Under";
+    SceneObject* popup = c->addChild("Popup");
+    popup->rect.stretch();
+    Image* cover = image(popup, Color(0.2f, 0.6f, 0.3f, 1));
+    image(box(popup, "Button", {0, 0}, {400, 200}), Color(1, 1, 1, 0.5f));
+
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        int drawnUnder;  // of the picture and the label (the cover and the button are fills, not counted)
+    };
+    const Case cases[] = {
+        {"opaque cover: only it and what is on it", [&] {}, 0},
+        {"a cover that lets some through hides nothing", [&] { cover->color.a = 0.98f; }, 2},
+        {"a cover under a fading group hides nothing",
+         [&] {
+             cover->color.a = 1;
+             popup->addComponent<CanvasGroup>()->alpha = 0.5f;
+         },
+         2},
+        {"a cover short of the screen's edge hides nothing",
+         [&] {
+             popup->getComponent<CanvasGroup>()->alpha = 1;
+             popup->rect.sizeDelta = {0, -10};
+         },
+         2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.set();
+        auto shot = draw();
+        EXPECT_EQ(renderer->stats().draws, k.drawnUnder);
+        // Left out, what is under the cover changes no pixel.
+        pic->setActive(false);
+        label->object()->setActive(false);
+        auto alone = draw();
+        pic->setActive(true);
+        label->object()->setActive(true);
+        if (k.drawnUnder == 0) {
+            for (int y = 0; y < H; y += 5)
+                for (int x = 0; x < W; x += 5) ASSERT_EQ(at(*shot, x, y), at(*alone, x, y)) << x << ", " << y;
+        }
+    }
 }
