@@ -242,9 +242,21 @@ void Renderer::drawTexture(const Texture& texture, const PixelRect& src, const R
     drawPrepared(d);
 }
 
-void Renderer::drawText(std::string_view text, const TextStyle& style, const Rect& box) {
-    TextRenderer::Label label = text_.label(text, style, box);
-    if (label.texture) drawTexture(*label.texture, label.rect);
+void Renderer::drawText(std::string_view text, const TextStyle& style, const Rect& box, float scale) {
+    TextRenderer::Label label = text_.glyphs(text, style, box);
+    if (!label.texture || !(scale > 0)) return;
+    const Rect& r = label.rect;
+    const Rect dst = scale == 1.f ? r
+                                  : Rect{box.x + (r.x - box.x) * scale, box.y + (r.y - box.y) * scale, r.w * scale,
+                                         r.h * scale};
+    if (label.texture->empty() || !visible(dst)) return;
+    Draw d;
+    d.texture = label.texture.get();
+    d.src = label.texture->bounds();
+    d.dst = toScreen(dst);
+    d.tint = Rgba8::from(style.color);
+    d.label = true;
+    drawPrepared(d);
 }
 
 void Renderer::fillRect(const Rect& dst, Color color) {
@@ -263,6 +275,8 @@ void Renderer::drawPrepared(const Draw& d) {
     if (d.dst.w <= 0 || d.dst.h <= 0) return;
     ++stats_.draws;
     const bool scaled = d.dst.w != d.src.w || d.dst.h != d.src.h;
+    // A label costs little to compose; baking or uploading it would keep it a second time.
+    if (software_ && bakingAllowed_ && d.label && drawComposed(d)) return;
     if (software_ && bakingAllowed_ && (scaled || d.sliced || !(d.tint == kWhite))) {
         PixelSize out = outputSize();
         const size_t bytes = static_cast<size_t>(d.dst.w) * d.dst.h * 4;
@@ -335,6 +349,7 @@ void Renderer::endFrame() {
     stats_.bakedEntries = static_cast<int>(baked_->size());
     stats_.bakedBytes = bakedBytes_;
     stats_.resampledBytes = composer_->resampledBytes();
+    stats_.labelBytes = text_.labelBytes();
     lastStats_ = stats_;
     ++frame_;
     inFrame_ = false;

@@ -110,8 +110,12 @@ public:
                      ScaleFilter filter = ScaleFilter::Bilinear);
     // A rectangle of one colour, blended when its alpha is below 1.
     void fillRect(const Rect& dst, Color color);
-    // `text` (UTF-8) laid out in `box` as `style` says; see TextRenderer.
-    void drawText(std::string_view text, const TextStyle& style, const Rect& box);
+    // `text` (UTF-8) laid out in `box` as `style` says (see TextRenderer): its glyphs, rendered once
+    // for every colour, tinted by `style.color`. With `scale`, the label laid out in `box` is drawn
+    // `scale` times as big, `box`'s top-left corner staying put: a text whose size is animated can
+    // reuse the label of one size instead of rendering one for every frame's size. In the software
+    // renderer labels are composed at every draw, never kept a second time (baked or uploaded).
+    void drawText(std::string_view text, const TextStyle& style, const Rect& box, float scale = 1.f);
 
     // Limits drawing to `clip` (screen pixels) until changed; std::nullopt draws everywhere.
     void setClip(std::optional<Rect> clip);
@@ -141,6 +145,7 @@ public:
         int bakedEntries = 0;
         size_t bakedBytes = 0;
         size_t resampledBytes = 0;  // resampled pieces kept for composing
+        size_t labelBytes = 0;      // rendered labels kept
     };
     const Stats& stats() const { return lastStats_; }
     // Baking and composing are on by default in the software renderer; off draws everything through

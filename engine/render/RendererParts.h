@@ -303,6 +303,7 @@ struct Renderer::Draw {
     SpriteBorder border;
     float borderScale = 1.f;
     Rect spriteRect;  // the float source rectangle, for slicing
+    bool label = false;  // a text label: composed, never baked or uploaded in the software renderer
 };
 
 }  // namespace eng

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -206,4 +207,43 @@ TEST_F(UiRender, WhatAnOpaqueFullScreenCoverHidesIsNotDrawn) {
                 for (int x = 0; x < W; x += 5) ASSERT_EQ(at(*shot, x, y), at(*alone, x, y)) << x << ", " << y;
         }
     }
+}
+
+TEST_F(UiRender, ALabelIsRenderedOnceThroughFadesColoursAndGrowsAndLooksTheSameAtRest) {
+    SceneObject* c = canvas();
+    SceneObject* holder = box(c, "Holder", {0, 0}, {900, 400});
+    auto* t = box(holder, "Label", {0, 0}, {900, 300})->addComponent<Text>();
+    t->text = "Well done";
+    t->fontSize = 120;
+    t->alignment = TextAnchor::MiddleCenter;
+    auto rendered = [&] { return renderer->text().rendered(); };
+
+    draw();
+    const uint64_t first = rendered();
+    // A fade in and a change of colour.
+    for (int i = 0; i <= 10; ++i) {
+        t->color = Color(1, 0.1f * i, 0, 0.1f * i);
+        draw();
+    }
+    EXPECT_EQ(rendered(), first) << "colour and alpha are applied to the rendered text";
+
+    // A grow from a tenth of the size, one new size every frame, then still.
+    const uint64_t beforeGrow = rendered();
+    for (int i = 1; i <= 12; ++i) {
+        holder->rect.localScale = {0.1f + 0.075f * i, 0.1f + 0.075f * i};
+        draw();
+    }
+    EXPECT_LE(rendered() - beforeGrow, 2u) << "the grow draws one label scaled";
+    std::shared_ptr<Texture> atRest;
+    for (int i = 0; i < 3; ++i) atRest = draw();
+
+    // At rest it is exactly what a label drawn at that size from the start shows.
+    auto fresh = Renderer::createHeadless(W, H);
+    ui::layout();
+    fresh->beginFrame(Color::black());
+    ui::render(*fresh);
+    auto want = fresh->capture();
+    fresh->endFrame();
+    ASSERT_EQ(atRest->byteSize(), want->byteSize());
+    EXPECT_EQ(std::memcmp(atRest->data(), want->data(), want->byteSize()), 0);
 }
