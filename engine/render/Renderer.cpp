@@ -266,6 +266,20 @@ void Renderer::fillRect(const Rect& dst, Color color) {
     SDL_Rect r = toScreen(dst);
     PixelSize out = outputSize();
     flushClear(c.a == 255 && !clip_ && r.x <= 0 && r.y <= 0 && r.x + r.w >= out.width && r.y + r.h >= out.height);
+    if (c.a < 255 && surface_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // SDL blends a fill one division at a time; the same arithmetic four pixels at once, headless.
+        SDL_Rect view{0, 0, out.width, out.height}, vis;
+        if (clip_) {
+            SDL_Rect k = toScreen(*clip_);
+            if (!SDL_IntersectRect(&view, &k, &view)) return;
+        }
+        if (!SDL_IntersectRect(&r, &view, &vis)) return;
+        SDL_RenderFlush(renderer_);
+        auto* pixels = static_cast<uint8_t*>(surface_->pixels);
+        for (int y = vis.y; y < vis.y + vis.h; ++y)
+            fillBlended(reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * surface_->pitch) + vis.x, c, vis.w);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRect(renderer_, &r);

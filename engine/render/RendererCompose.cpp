@@ -144,6 +144,32 @@ void blendFill(uint32_t* dst, uint32_t p, int n) {
     for (; i < n; ++i) dst[i] = blendPixel(p, dst[i]);
 }
 
+void fillBlended(uint32_t* dst, Rgba8 c, int n) {
+    // Per channel (255 - a) * d / 255 + c * a / 255, alpha (255 - a) * da / 255 + a: SDL's blended fill.
+    const uint32_t a = c.a, ia = 255 - a;
+    const uint32_t add = (a << 24) | ((c.r * a / 255) << 16) | ((c.g * a / 255) << 8) | (c.b * a / 255);
+    int i = 0;
+#if defined(__SSE2__)
+    // x / 255 for x below 65535 is (x + 1 + (x >> 8)) >> 8, in 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), inv = _mm_set1_epi16(int16_t(ia));
+    const __m128i plus = _mm_set1_epi32(int(add));
+    auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+    for (; i + 4 <= n; i += 4) {
+        auto* out = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv));
+        const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv));
+        _mm_storeu_si128(out, _mm_add_epi8(_mm_packus_epi16(lo, hi), plus));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t q = dst[i];
+        const uint32_t k = ((ia * (q >> 24) / 255) << 24) | ((ia * ((q >> 16) & 255) / 255) << 16) |
+                           ((ia * ((q >> 8) & 255) / 255) << 8) | (ia * (q & 255) / 255);
+        dst[i] = k + add;
+    }
+}
+
 size_t ComposeCache::KeyHash::operator()(const Key& k) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };

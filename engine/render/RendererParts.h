@@ -62,6 +62,8 @@ uint32_t convertRow(const uint8_t* src, int w, uint32_t* dst, const TintTable& t
 // (s * a >> 8) + (d * (255 - a) >> 8), alpha as if the source's were 255; a = 255 copies, a = 0 keeps.
 void blendRow(uint32_t* dst, const uint32_t* src, int n);
 void blendFill(uint32_t* dst, uint32_t value, int n);
+// `n` pixels under a fill of `colour` (alpha below 255), as SDL's software renderer blends a fill.
+void fillBlended(uint32_t* dst, Rgba8 colour, int n);
 
 // What the pixels of a texture region are like, so that composing a scaled copy need not resample
 // what is the same all over: nine-slice centres are one colour (or nothing at all, in a frame), and

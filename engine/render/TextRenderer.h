@@ -62,6 +62,8 @@ public:
     // The same label with every glyph white (its alpha the glyphs' coverage) whatever `style.color`:
     // what drawing tints with the colour.
     Label glyphs(std::string_view text, const TextStyle& style, const Rect& box);
+    // Whether glyphs() has that label rendered already.
+    bool hasGlyphs(std::string_view text, const TextStyle& style, const Rect& box);
 
     // Labels rendered (rasterised) since the renderer was made, for tests and benchmarks.
     uint64_t rendered() const { return rendered_; }
@@ -85,6 +87,7 @@ private:
     TextLayout layoutAt(std::string_view text, const TextStyle& style, int size, float boxW, float boxH);
     std::shared_ptr<Texture> rasterise(const TextLayout& layout, const TextStyle& style);
     Label cached(std::string_view text, const TextStyle& style, const Rect& box, bool white);
+    std::string keyOf(std::string_view text, const TextStyle& style, const Rect& box, bool white, int* size);
 
     FontCache fonts_;
     std::unordered_map<std::string, CachedLabel> labels_;

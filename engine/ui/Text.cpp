@@ -100,11 +100,11 @@ void Text::draw(Renderer& renderer, const DrawContext& ctx) {
     steadyFrames_ = !first && size == lastSize_ ? std::min(steadyFrames_ + 1, 2) : 0;
     lastSize_ = size;
     const float scale = scaleAbove(*o);
-    if (first || steadyFrames_ >= 2 || scale == 1 || !(scale > 0.05f)) {
+    if (first || steadyFrames_ >= 2 || scale == 1 || !(scale > 0.05f) || renderer.text().hasGlyphs(text, s, box)) {
         renderer.drawText(text, s, box);
         return;
     }
-    // Changing size under a scale: the label of the unscaled size, drawn scaled.
+    // Changing size under a scale, to a size not rendered yet: the label of the unscaled size, scaled.
     TextStyle unscaled = styleFor(ctx.pixelsPerUnit / scale);
     unscaled.color = s.color;
     renderer.drawText(text, unscaled, Rect{box.x, box.y, box.w / scale, box.h / scale}, scale);

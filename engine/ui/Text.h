@@ -7,9 +7,9 @@
 // stay within the rectangle's width; `lineSpacing` multiplies the font's line height.
 //
 // A text whose size changes from frame to frame because its object or a parent is being scaled
-// (a grow, a pulse) is drawn from the label of its unscaled size, scaled; once its size holds for a
-// few frames it is drawn at that exact size again. So an animation renders the text once, and a
-// text at rest looks as if it had never moved.
+// (a grow, a pulse) is drawn from the label of its unscaled size, scaled, at sizes not rendered yet;
+// a size rendered before, or one that holds for a few frames, is drawn exactly. So a grow renders
+// the text once, a pulse each of its sizes once, and a text at rest looks as if it had never moved.
 //
 // `font` names a font in the packed resources without extension ("Fonts/Nunito" for
 // Resources/Fonts/Nunito.ttf); empty uses the default font (engine/render/Font.h: the font the

@@ -358,6 +358,21 @@ TEST(ComposingAgainstSdl, BlendingRoundsAsSdlsSoftwareRendererDoes) {
         eng::renderdetail::blendRow(each.data(), row.data(), w);
         EXPECT_EQ(std::memcmp(ours.data(), each.data(), size_t(w) * 4), 0) << std::hex << value;
     }
+    // A blended fill, as SDL fills with the draw colour: every alpha, over the same destinations.
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    for (int a = 1; a < 255; a += 3) {
+        SCOPED_TRACE(a);
+        const Rgba8 colour{uint8_t(a * 7), uint8_t(255 - a), uint8_t(a ^ 0x3C), uint8_t(a)};
+        std::memcpy(target->pixels, under.data(), under.size() * 4);
+        SDL_SetRenderDrawColor(sdl, colour.r, colour.g, colour.b, colour.a);
+        SDL_RenderFillRect(sdl, nullptr);
+        SDL_RenderFlush(sdl);
+        ours = under;
+        eng::renderdetail::fillBlended(ours.data(), colour, int(ours.size()));
+        differing = 0;
+        for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != static_cast<const uint32_t*>(target->pixels)[i];
+        ASSERT_EQ(differing, 0);
+    }
     SDL_DestroyTexture(tex);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
