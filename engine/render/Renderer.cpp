@@ -159,7 +159,11 @@ Renderer::Upload* Renderer::upload(const Texture& texture) {
     u.lastFrame = frame_;
     bool fresh = false;
     if (!u.tex || u.w != texture.width() || u.h != texture.height()) {
-        if (u.tex) SDL_DestroyTexture(u.tex);
+        if (u.tex) {
+            SDL_DestroyTexture(u.tex);
+            uploadBytes_ -= static_cast<size_t>(u.w) * u.h * 4;
+            u.w = u.h = 0;
+        }
         u.blend = SDL_BLENDMODE_INVALID;
         u.mod = 0xFFFFFFFF;
         u.scaleMode = -1;
@@ -173,7 +177,18 @@ Renderer::Upload* Renderer::upload(const Texture& texture) {
         }
         u.w = texture.width();
         u.h = texture.height();
+        uploadBytes_ += static_cast<size_t>(u.w) * u.h * 4;
         fresh = true;
+        // Within budget, least recently drawn first (never one drawn this frame).
+        while (uploadBytes_ > kUploadBudgetBytes) {
+            auto oldest = uploads_.end();
+            for (auto it = uploads_.begin(); it != uploads_.end(); ++it)
+                if (it->second->lastFrame != frame_ && (oldest == uploads_.end() || it->second->lastFrame < oldest->second->lastFrame))
+                    oldest = it;
+            if (oldest == uploads_.end()) break;
+            uploadBytes_ -= static_cast<size_t>(oldest->second->w) * oldest->second->h * 4;
+            uploads_.erase(oldest);
+        }
     }
     if (fresh || u.version != texture.version()) {
         PixelRect region = fresh ? texture.bounds() : texture.changedSince(u.version).intersected(texture.bounds());
@@ -294,15 +309,11 @@ void Renderer::drawPrepared(const Draw& d) {
     if (software_ && bakingAllowed_ && (scaled || d.sliced || !(d.tint == kWhite))) {
         PixelSize out = outputSize();
         const size_t bytes = static_cast<size_t>(d.dst.w) * d.dst.h * 4;
-        if (d.dst.w <= 2 * out.width && d.dst.h <= 2 * out.height && bytes <= kBakeBudgetBytes / 4) {
-            if (drawBaked(d)) return;
+        if (d.dst.w <= 2 * out.width && d.dst.h <= 2 * out.height) {
+            if (bytes <= kLargestBakeBytes && drawBaked(d)) return;
             // Not baked (yet): composed for this frame, unless it is the plain stretch of an opaque
             // picture, which SDL does faster than a resample.
-            bool plainStretch = false;
-            if (!d.sliced && d.tint == kWhite) {
-                Upload* u = upload(*d.texture);
-                plainStretch = u && u->opaque;
-            }
+            const bool plainStretch = !d.sliced && d.tint == kWhite && composer_->opaque(*d.texture, frame_);
             if (!plainStretch && drawComposed(d)) return;
         }
     }
@@ -360,6 +371,7 @@ void Renderer::endFrame() {
     text_.endFrame();
     if (frame_ % 30 == 0) sweep();
     stats_.gpuTextures = static_cast<int>(uploads_.size());
+    stats_.uploadBytes = uploadBytes_;
     stats_.bakedEntries = static_cast<int>(baked_->size());
     stats_.bakedBytes = bakedBytes_;
     stats_.resampledBytes = composer_->resampledBytes();
@@ -372,6 +384,7 @@ void Renderer::endFrame() {
 
 void Renderer::releaseCaches() {
     uploads_.clear();
+    uploadBytes_ = 0;
     baked_->clear();
     candidates_->clear();
     bakedBytes_ = 0;

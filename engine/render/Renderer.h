@@ -18,10 +18,13 @@
 //  - in the software renderer, a draw that scales, tints or nine-slices a texture and repeats
 //    unchanged for 3 frames in a row (or 4 times within one frame, like a row of equal tiles) is
 //    baked: the scaled, tinted, sliced result is kept as its own GPU texture and drawn 1:1 from then
-//    on. When the texture changes in a small block only (a scratch stroke), just that part of the
-//    result is rebuilt. Baking a new screen is spread over frames (kBakePixelsPerFrame). Baked
+//    on (a picture of one colour excepted: composing it from its resampled alpha is as cheap). When
+//    the texture changes in a small block only (a scratch stroke), just that part of the result is
+//    rebuilt. A frame's transparent middle takes no memory: its bake is the bands around it. Baking a new screen is spread over frames (kBakePixelsPerFrame). Baked
 //    entries are bounded (kBakeBudgetBytes, least recently used go first) and dropped after
 //    kKeepFrames unused frames;
+//  - headless, a result composed for the frame is blended straight onto the output with SDL's own
+//    rounding (no scratch texture), and so are blended fills;
 //  - a draw of that kind that is not baked (yet) - a fade, a tween of its size, a moving object whose
 //    rounded size flickers - is composed for the frame: its visible part only, written into one
 //    reused scratch texture with the same arithmetic as a bake (so a fading tile shows, at each alpha,
@@ -38,8 +41,16 @@
 //  - entries of textures that died are released at the next sweep (every 30 frames).
 // With an accelerated renderer none of that baking happens: the GPU scales and modulates for free.
 //
+// Memory: every cache has a budget, least recently used going first when it is full. Together
+// they hold at most kCacheBudgetBytes (34 MB) beside the output itself: baked results 16 MB,
+// uploads (the renderer's copy of a texture drawn 1:1, as of its last apply()) 8 MB, resampled
+// pieces 6 MB (ComposeCache), labels 4 MB (TextRenderer). Labels are never uploaded or baked, so
+// no label is kept twice; a texture drawn scaled or tinted is composed or baked from its own pixels
+// and not uploaded at all.
+//
 // Main thread only. Renderer objects are not copyable.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -142,6 +153,7 @@ public:
         int refreshes = 0;      // baked entries updated in place after a small change of their texture
         int uploads = 0;        // textures (re)uploaded
         int gpuTextures = 0;    // live GPU textures of Texture objects
+        size_t uploadBytes = 0;
         int bakedEntries = 0;
         size_t bakedBytes = 0;
         size_t resampledBytes = 0;  // resampled pieces kept for composing
@@ -154,8 +166,12 @@ public:
     // Drops every cached GPU texture (they are rebuilt on use).
     void releaseCaches();
 
-    static constexpr size_t kBakeBudgetBytes = size_t{96} << 20;
-    static constexpr int kKeepFrames = 600;
+    static constexpr size_t kBakeBudgetBytes = size_t{16} << 20;
+    static constexpr size_t kUploadBudgetBytes = size_t{8} << 20;
+    static constexpr size_t kCacheBudgetBytes = size_t{34} << 20;  // with ComposeCache's and TextRenderer's
+    static constexpr int kKeepFrames = 240;
+    // A draw larger than this (result bytes) is composed for every frame rather than baked.
+    static constexpr size_t kLargestBakeBytes = kBakeBudgetBytes / 4;
     // Baking work per frame, in result pixels (at least one bake always proceeds).
     static constexpr size_t kBakePixelsPerFrame = size_t{1} << 20;
 
@@ -170,6 +186,7 @@ private:
     struct Draw;
     struct Scratch;
     struct Composed;
+    struct Piece;
 
     Renderer();
     bool init(std::string* error);
@@ -183,6 +200,12 @@ private:
     // (Composed::hole says which). With `keepPieces`, resampled pieces are kept for the next frames (a
     // draw composed frame after frame); a bake only uses those already kept.
     Composed compose(const Draw& draw, const SDL_Rect& win, renderdetail::ComposeSink& out, bool keepPieces);
+    // The pieces of the draw's result inside `win` (one, or up to nine when sliced) with their kinds,
+    // the transparent piece compose() leaves out (`hole`, -1 for none), and whether the pieces cover
+    // the whole window.
+    void plan(const Draw& draw, const SDL_Rect& win, std::array<Piece, 9>& pieces, int& n, int& hole, bool& full);
+    // The transparent piece compose() leaves out of the whole result (result pixels; w 0 when none).
+    SDL_Rect holeOf(const Draw& draw);
     // `src` of `tex` drawn 1:1 at `dst`, without the `hole` (relative to `src`).
     void blitAround(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& hole);
     void drawDirect(const Draw& draw);
@@ -203,6 +226,7 @@ private:
     uint64_t frame_ = 1;
     Stats stats_, lastStats_;
     std::unordered_map<uint64_t, std::unique_ptr<Upload>> uploads_;
+    size_t uploadBytes_ = 0;
     std::unique_ptr<std::unordered_map<BakeKey, Baked, BakeKeyHash>> baked_;
     std::unique_ptr<std::unordered_map<BakeKey, Candidate, BakeKeyHash>> candidates_;
     size_t bakedBytes_ = 0;

@@ -20,7 +20,7 @@ namespace eng {
 using namespace renderdetail;
 
 namespace {
-constexpr size_t kComposeBufferKeepBytes = size_t{16} << 20;
+constexpr size_t kComposeBufferKeepBytes = size_t{4} << 20;
 }
 
 namespace renderdetail {
@@ -260,7 +260,28 @@ const uint8_t* ComposeCache::resampledAlpha(const Texture& texture, const PixelR
     return keep(alpha_, texture, region, w, h, filter, frame, make, 1);
 }
 
+bool ComposeCache::opaque(const Texture& texture, uint64_t frame) {
+    auto scan = [&] {
+        const uint8_t* p = texture.data();
+        uint8_t all = 255;
+        for (size_t i = 3, n = texture.byteSize(); i < n; i += 4) all &= p[i];
+        return all == 255;
+    };
+    std::weak_ptr<const Texture> owner = texture.weak_from_this();
+    if (owner.expired()) return scan();
+    RegionEntry& e = opacity_[texture.id()];
+    if (e.version != texture.version() || e.owner.expired()) {
+        e.region.value[3] = scan() ? 1 : 0;
+        e.version = texture.version();
+        e.owner = std::move(owner);
+    }
+    e.lastFrame = frame;
+    return e.region.value[3] == 1;
+}
+
 void ComposeCache::sweep(uint64_t frame, uint64_t keepFrames) {
+    for (auto it = opacity_.begin(); it != opacity_.end();)
+        it = it->second.owner.expired() || it->second.lastFrame + keepFrames < frame ? opacity_.erase(it) : std::next(it);
     for (auto it = regions_.begin(); it != regions_.end();)
         it = it->second.owner.expired() || it->second.lastFrame + keepFrames < frame ? regions_.erase(it)
                                                                                     : std::next(it);
@@ -277,6 +298,7 @@ void ComposeCache::sweep(uint64_t frame, uint64_t keepFrames) {
 
 void ComposeCache::clear() {
     regions_.clear();
+    opacity_.clear();
     resampled_.clear();
     alpha_.clear();
     resampledBytes_ = 0;
@@ -284,16 +306,11 @@ void ComposeCache::clear() {
 
 }  // namespace renderdetail
 
-Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, renderdetail::ComposeSink& out, bool keepPieces) {
+// The pieces of the draw's result inside `win` (one, or up to nine when sliced), their kinds, the
+// transparent piece left out (`hole`, -1 for none), and whether the pieces cover the whole window.
+void Renderer::plan(const Draw& d, const SDL_Rect& win, std::array<Piece, 9>& pieces, int& n, int& hole, bool& full) {
     const int dw = d.dst.w, dh = d.dst.h;
-    struct Piece {
-        PixelRect src;  // texture pixels, y-up
-        SDL_Rect dst;   // result pixels, y-down
-        SDL_Rect vis;   // the part of dst inside `win`
-        ComposeCache::Region region;
-    };
-    std::array<Piece, 9> pieces;
-    int n = 0;
+    n = 0;
     auto add = [&](const PixelRect& s, const SDL_Rect& q) {
         Piece p{s, q, {}, {}};
         if (SDL_IntersectRect(&q, &win, &p.vis)) pieces[n++] = p;
@@ -313,23 +330,12 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, renderd
     } else {
         add(d.src, SDL_Rect{0, 0, dw, dh});
     }
-
-    // A row of the result handed to the sink, written and put back.
-    auto rowOut = [&](int x, int y, int w, auto&& write) {
-        uint32_t* row = out.row(x, y, w);
-        const uint32_t alpha = write(row);
-        out.put(x, y, w);
-        return alpha;
-    };
-
     // The pieces tile the result, so they cover the window unless some were left out.
     int64_t covered = 0;
     for (int i = 0; i < n; ++i) covered += int64_t{pieces[i].vis.w} * pieces[i].vis.h;
-    const bool full = covered == int64_t{win.w} * win.h;
-    if (!full) out.fill(win, 0);
-
+    full = covered == int64_t{win.w} * win.h;
     for (int i = 0; i < n; ++i) pieces[i].region = composer_->classify(*d.texture, pieces[i].src, frame_);
-    int hole = -1;
+    hole = -1;
     if (d.sliced) {
         // Only a hole worth the extra blits: the middle of a frame, not a sliver.
         int64_t best = int64_t{win.w} * win.h / 16;
@@ -341,6 +347,31 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, renderd
             }
         }
     }
+}
+
+SDL_Rect Renderer::holeOf(const Draw& d) {
+    std::array<Piece, 9> pieces;
+    int n = 0, hole = -1;
+    bool full = false;
+    plan(d, SDL_Rect{0, 0, d.dst.w, d.dst.h}, pieces, n, hole, full);
+    return hole >= 0 ? pieces[hole].vis : SDL_Rect{0, 0, 0, 0};
+}
+
+Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, renderdetail::ComposeSink& out, bool keepPieces) {
+    std::array<Piece, 9> pieces;
+    int n = 0, hole = -1;
+    bool full = false;
+    plan(d, win, pieces, n, hole, full);
+
+    // A row of the result handed to the sink, written and put back.
+    auto rowOut = [&](int x, int y, int w, auto&& write) {
+        uint32_t* row = out.row(x, y, w);
+        const uint32_t alpha = write(row);
+        out.put(x, y, w);
+        return alpha;
+    };
+
+    if (!full) out.fill(win, 0);
 
     const TintTable tint(d.tint);
     const Texture& texture = *d.texture;

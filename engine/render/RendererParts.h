@@ -3,6 +3,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -101,7 +103,10 @@ public:
     void clear();
     size_t resampledBytes() const { return resampledBytes_; }
 
-    static constexpr size_t kResampledBudgetBytes = size_t{32} << 20;
+    // Whether every pixel of the texture is opaque, as it is now.
+    bool opaque(const Texture& texture, uint64_t frame);
+
+    static constexpr size_t kResampledBudgetBytes = size_t{6} << 20;
 
 private:
     struct Key {
@@ -130,6 +135,7 @@ private:
                         size_t bytesPerPixel);
     void trim(const std::unordered_map<Key, ResampledEntry, KeyHash>& map, const Key& keep);
     std::unordered_map<Key, RegionEntry, KeyHash> regions_;
+    std::unordered_map<uint64_t, RegionEntry> opacity_;  // by texture id; value[3] 1 when opaque
     std::unordered_map<Key, ResampledEntry, KeyHash> resampled_;
     std::unordered_map<Key, ResampledEntry, KeyHash> alpha_;  // of OneColour regions
     size_t resampledBytes_ = 0;  // both maps
@@ -243,28 +249,43 @@ inline size_t Renderer::BakeKeyHash::operator()(const BakeKey& k) const {
     return static_cast<size_t>(h);
 }
 
+// One piece of a draw's result being composed.
+struct Renderer::Piece {
+    PixelRect src;  // texture pixels, y-up
+    SDL_Rect dst;   // result pixels, y-down
+    SDL_Rect vis;   // the part of dst inside the window composed
+    renderdetail::ComposeCache::Region region;
+};
+
+// A baked result: one texture, or, when composing leaves a transparent middle out (a frame), the
+// up to four bands around it, so the middle takes no memory. Band rectangles are result pixels.
 struct Renderer::Baked {
-    SDL_Texture* tex = nullptr;
+    struct Band {
+        SDL_Texture* tex = nullptr;
+        SDL_Rect rect{0, 0, 0, 0};
+        bool opaque = false;
+    };
+    std::array<Band, 4> bands{};
+    int count = 0;
     uint64_t version = 0;  // of the texture it was built from
     size_t bytes = 0;
-    bool opaque = false;
-    SDL_Rect hole{0, 0, 0, 0};  // transparent part left out when drawing (result pixels); w 0 when none
     uint64_t lastFrame = 0;
     std::weak_ptr<const Texture> owner;
+    bool opaque() const { return count == 1 && bands[0].opaque; }
     Baked() = default;
     Baked(Baked&& o) noexcept { *this = std::move(o); }
     Baked& operator=(Baked&& o) noexcept {
-        std::swap(tex, o.tex);
+        std::swap(bands, o.bands);
+        std::swap(count, o.count);
         version = o.version;
         bytes = o.bytes;
-        opaque = o.opaque;
-        hole = o.hole;
         lastFrame = o.lastFrame;
         owner = std::move(o.owner);
         return *this;
     }
     ~Baked() {
-        if (tex) SDL_DestroyTexture(tex);
+        for (Band& b : bands)
+            if (b.tex) SDL_DestroyTexture(b.tex);
     }
 };
 

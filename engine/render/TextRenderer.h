@@ -73,7 +73,7 @@ public:
     // the total under `kBudgetBytes`.
     void endFrame();
     static constexpr int kKeepFrames = 300;
-    static constexpr size_t kBudgetBytes = size_t{6} << 20;
+    static constexpr size_t kBudgetBytes = size_t{4} << 20;
 
     size_t cachedLabels() const { return labels_.size(); }
     FontCache& fonts() { return fonts_; }

@@ -228,7 +228,7 @@ namespace detail {
 
 namespace {
 constexpr size_t kRecycleMinBytes = size_t{64} << 10;
-constexpr size_t kRecycleMaxBytes = size_t{48} << 20;
+constexpr size_t kRecycleMaxBytes = size_t{4} << 20;
 constexpr size_t kRecycleMaxBlocks = 16;
 struct Recycler {
     std::mutex mutex;

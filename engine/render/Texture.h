@@ -52,7 +52,7 @@ enum class ScaleFilter {
 namespace detail {
 // Pixel storage of textures. Big blocks are recycled instead of going back to the system at once:
 // pictures of one size come and go level after level, and a fresh block costs a page fault per 4 KB
-// (a quarter of a millisecond per 512x512 picture). Thread-safe; keeps at most a few tens of MB.
+// (a quarter of a millisecond per 512x512 picture). Thread-safe; keeps at most 4 MB.
 void* acquirePixelBlock(size_t bytes);
 void releasePixelBlock(void* block, size_t bytes) noexcept;
 template <class T>

@@ -19,8 +19,40 @@ namespace fs = std::filesystem;
 namespace eng::resources {
 namespace {
 std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> gJson;
-std::map<std::string, std::shared_ptr<Texture>, std::less<>> gTextures;
-std::map<std::string, std::shared_ptr<Sprite>, std::less<>> gSprites;
+// Pictures by resource path. The cache holds them while within kPictureBudgetBytes, least recently
+// asked for going first; one it let go of that is still in use somewhere (a sprite on screen) is
+// found again through the weak handles, so a picture is never decoded into a second copy.
+struct Picture {
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<Sprite> sprite;
+    std::weak_ptr<Texture> seenTexture;
+    std::weak_ptr<Sprite> seenSprite;
+    uint64_t lastUse = 0;
+};
+std::map<std::string, Picture, std::less<>> gPictures;
+size_t gPictureBytes = 0;  // of the pictures held
+uint64_t gUses = 0;
+uint64_t gDecoded = 0;
+
+void hold(Picture& p, std::shared_ptr<Texture> t) {
+    if (!p.texture && t) gPictureBytes += t->byteSize();
+    p.texture = std::move(t);
+}
+
+// Lets go of the least recently asked for pictures (never `keep`) until within budget.
+void trimPictures(const Picture* keep) {
+    while (gPictureBytes > kPictureBudgetBytes) {
+        Picture* oldest = nullptr;
+        for (auto& [path, p] : gPictures)
+            if (p.texture && &p != keep && (!oldest || p.lastUse < oldest->lastUse)) oldest = &p;
+        if (!oldest) return;
+        gPictureBytes -= oldest->texture->byteSize();
+        oldest->texture.reset();
+        oldest->sprite.reset();
+    }
+    // Entries nobody holds any more are forgotten.
+    std::erase_if(gPictures, [](const auto& e) { return !e.second.texture && e.second.seenTexture.expired(); });
+}
 std::set<std::string, std::less<>> gMissingLogged;
 
 std::optional<std::string> readWhole(const std::string& file) {
@@ -158,29 +190,52 @@ std::unique_ptr<SceneObject> loadTree(std::string_view path, std::string* error)
 }
 
 std::shared_ptr<Texture> texture(std::string_view path) {
-    if (auto it = gTextures.find(path); it != gTextures.end()) return it->second;
+    auto it = gPictures.find(path);
+    if (it != gPictures.end()) {
+        Picture& p = it->second;
+        p.lastUse = ++gUses;
+        if (p.texture) return p.texture;
+        if (auto alive = p.seenTexture.lock()) {
+            hold(p, alive);
+            trimPictures(&p);
+            return alive;
+        }
+    }
     std::shared_ptr<Texture> tex;
     if (auto f = findFile(path, {".png"})) {
         std::string err;
         tex = loadPngFile(*f, &err);
         if (!tex) log::error(*f + ": " + err);
         else tex->setName(std::string(path));
+        if (tex) ++gDecoded;
     } else if (gMissingLogged.insert(std::string(path)).second) {
         log::warning("No picture at resource path \"" + std::string(path) + "\"");
     }
-    if (tex) gTextures.emplace(std::string(path), tex);
+    if (!tex) return tex;
+    Picture& p = gPictures[std::string(path)];
+    p = Picture{};
+    hold(p, tex);
+    p.seenTexture = tex;
+    p.lastUse = ++gUses;
+    trimPictures(&p);
     return tex;
 }
 
 std::shared_ptr<Sprite> sprite(std::string_view path) {
-    if (auto it = gSprites.find(path); it != gSprites.end()) return it->second;
     auto tex = texture(path);
     if (!tex) return nullptr;
-    auto sp = Sprite::create(tex, Rect{0, 0, float(tex->width()), float(tex->height())}, {0.5f, 0.5f}, borderFor(path),
-                             std::string(path));
-    gSprites.emplace(std::string(path), sp);
-    return sp;
+    Picture& p = gPictures.find(path)->second;
+    if (!p.sprite) p.sprite = p.seenSprite.lock();
+    if (!p.sprite || p.sprite->texture() != tex) {
+        p.sprite = Sprite::create(tex, Rect{0, 0, float(tex->width()), float(tex->height())}, {0.5f, 0.5f},
+                                  borderFor(path), std::string(path));
+        p.seenSprite = p.sprite;
+    }
+    return p.sprite;
 }
+
+size_t pictureBytes() { return gPictureBytes; }
+uint64_t picturesDecoded() { return gDecoded; }
 
 bool buildScene(int index) {
     std::string file = scenesDir() + "/scene" + std::to_string(index) + ".json";
@@ -222,8 +277,8 @@ void install() {
 
 void clearCache() {
     gJson.clear();
-    gTextures.clear();
-    gSprites.clear();
+    gPictures.clear();
+    gPictureBytes = 0;
     gMissingLogged.clear();
 }
 

@@ -3,7 +3,10 @@
 // Scenes/ ("scene0.json"). The assets folder defaults to the bundled one and can be switched
 // (`--assets DIR`) to try another game's content.
 //
-// Everything is loaded on the main thread and cached until `clearCache`.
+// Everything is loaded on the main thread and cached until `clearCache`, pictures within a budget:
+// the cache holds at most kPictureBudgetBytes of decoded pictures, letting go of the least
+// recently asked for first; asked for again, a picture still in use elsewhere is that same texture,
+// one nobody holds is decoded again from its file.
 #pragma once
 #include <memory>
 #include <optional>
@@ -44,6 +47,11 @@ std::unique_ptr<SceneObject> loadTree(std::string_view path, std::string* error 
 
 // Pictures: "<path>.png". Missing or undecodable: nullptr (logged once per path).
 std::shared_ptr<Texture> texture(std::string_view path);
+inline constexpr size_t kPictureBudgetBytes = size_t{8} << 20;
+// Bytes of the decoded pictures the cache holds now, and pictures decoded since start, for tests
+// and benchmarks.
+size_t pictureBytes();
+uint64_t picturesDecoded();
 // A sprite over the whole texture, named by its resource path; its nine-slice border comes from
 // the "sprites.json" beside it ({"button": {"border": [left, bottom, right, top]}}).
 std::shared_ptr<Sprite> sprite(std::string_view path);

@@ -161,11 +161,6 @@ std::vector<Case> cases() {
         {"ColumnStripesLowered", whole([] { return stripes(30, 91, false); }), {2, 3, 41, 25}},
         {"ColumnStripesOverTheEdge", whole([] { return stripes(90, 20, false); }), {-10, 3, 60, 50}},
         {"RowStripesOverTheEdge", whole([] { return stripes(20, 90, true); }), {3, 40, 50, 60}},
-        {"OneColourGlowGrown", whole([] { return glow(24, 20); }), {3, 2, 50, 41}},
-        {"OneColourGlowShrunk", whole([] { return glow(90, 70); }), {10, 6, 60, 47}},
-        {"OneColourGlowShrunkThreeTimes", whole([] { return glow(150, 120); }), {4, 4, 50, 40}},
-        {"OneColourGlowNearest", whole([] { return glow(24, 20); }), {3, 2, 50, 41}, eng::ScaleFilter::Nearest},
-        {"OneColourGlowOverTheEdge", whole([] { return glow(40, 40); }), {-30, -20, 90, 80}},
         {"RingFrame", sliced([] { return ring(32, 10); }, 10), {4, 3, 80, 62}},
         {"RingFrameSmallerThanItsBorders", sliced([] { return ring(32, 10); }, 10), {4, 3, 15, 13}},
         {"Panel", sliced([] { return panel(40, 12); }, 12), {6, 5, 70, 50}},
@@ -232,6 +227,37 @@ TEST_P(Composing, ComposedAndBakedResultsAreTheWholeResampleTinted) {
 
 INSTANTIATE_TEST_SUITE_P(Draws, Composing, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
+
+// A picture of one colour (a glow, rays) is composed from its alpha alone and never baked; frame
+// after frame, at every alpha, it is exactly the scaled, tinted picture computed the long way.
+TEST(ComposingOneColour, IsTheWholeResampleTintedFromItsAlphaAndNeverBaked) {
+    const Case kinds[] = {
+        {"Grown", [] { return eng::Sprite::whole(glow(24, 20)); }, {3, 2, 50, 41}},
+        {"Shrunk", [] { return eng::Sprite::whole(glow(90, 70)); }, {10, 6, 60, 47}},
+        {"ShrunkThreeTimes", [] { return eng::Sprite::whole(glow(150, 120)); }, {4, 4, 50, 40}},
+        {"Nearest", [] { return eng::Sprite::whole(glow(24, 20)); }, {3, 2, 50, 41}, eng::ScaleFilter::Nearest},
+        {"OverTheEdge", [] { return eng::Sprite::whole(glow(40, 40)); }, {-30, -20, 90, 80}},
+    };
+    for (const Case& c : kinds) {
+        SCOPED_TRACE(c.name);
+        auto sprite = c.sprite();
+        auto renderer = headless();
+        for (int i = 0; i < 5; ++i) {  // held still: a draw of another kind is baked from the third frame
+            const Rgba8 tint{230, 200, 150, 180};
+            auto want = expected(*sprite, int(c.dst.w), int(c.dst.h), tint, c.filter);
+            auto reference = headless();
+            auto wanted = shot(*reference, [&](eng::Renderer& r) { r.drawTexture(*want, c.dst); });
+            auto got = shot(*renderer, [&](eng::Renderer& r) {
+                r.drawTexture(*sprite->texture(), c.dst, tint.toColor(), c.filter);
+            });
+            EXPECT_EQ(renderer->stats().composedDraws, 1);
+            EXPECT_EQ(renderer->stats().bakes, 0);
+            EXPECT_EQ(maxDifference(*got, *wanted), 0);
+        }
+        // What it kept is its alpha at that size: a quarter of the result's bytes.
+        EXPECT_LE(renderer->stats().resampledBytes, size_t(c.dst.w * c.dst.h));
+    }
+}
 
 // Where sampling cannot differ (1:1, or one colour stretched), a fade is what SDL's own modulated
 // blit shows, up to the 2/255 by which SDL's modulating and plain blenders round apart.
