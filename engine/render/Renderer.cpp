@@ -258,6 +258,10 @@ void Renderer::drawTexture(const Texture& texture, const PixelRect& src, const R
 }
 
 void Renderer::drawText(std::string_view text, const TextStyle& style, const Rect& box, float scale) {
+    // A label may stick out of its box (when even its smallest size does not fit), but not by more
+    // than the box's own size: a box that far out of sight is not laid out or rendered at all.
+    const Rect shown{box.x, box.y, box.w * scale, box.h * scale};
+    if (!visible(Rect{shown.x - shown.w, shown.y - shown.h, shown.w * 3, shown.h * 3})) return;
     TextRenderer::Label label = text_.glyphs(text, style, box);
     if (!label.texture || !(scale > 0)) return;
     const Rect& r = label.rect;
