@@ -43,7 +43,7 @@ bool Application::init(const app::Options& options, std::string& error) {
     // Pictures, baked results and labels come and go in blocks of 100 KB to a few MB. glibc would
     // raise its threshold for mapping blocks of their own to the largest one freed, and serve later
     // ones from a heap that does not shrink: memory the caches let go of would stay with the process.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1 << 20);
 #endif
     firstFrameLogged_ = false;

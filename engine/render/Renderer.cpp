@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -50,6 +51,7 @@ Renderer::~Renderer() {
     scratch_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
+    std::free(surfacePixels_);
 }
 
 std::unique_ptr<Renderer> Renderer::createHeadless(int width, int height, std::string* error) {
@@ -59,7 +61,12 @@ std::unique_ptr<Renderer> Renderer::createHeadless(int width, int height, std::s
     }
     std::unique_ptr<Renderer> r(new Renderer());
     r->target_ = Target::Headless;
-    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Memory the system hands out zeroed and maps page by page as it is first drawn on, instead of
+    // SDL's allocation that writes every byte of it (8 MB at 1080x1920) before the first frame.
+    r->surfacePixels_ = std::calloc(static_cast<size_t>(width) * height, 4);
+    if (r->surfacePixels_)
+        r->surface_ = SDL_CreateRGBSurfaceWithFormatFrom(r->surfacePixels_, width, height, 32, width * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
     if (!r->surface_) {
         if (error) *error = std::string("cannot create the offscreen surface: ") + SDL_GetError();
         return nullptr;

@@ -42,9 +42,9 @@
 // With an accelerated renderer none of that baking happens: the GPU scales and modulates for free.
 //
 // Memory: every cache has a budget, least recently used going first when it is full. Together
-// they hold at most kCacheBudgetBytes (34 MB) beside the output itself: baked results 16 MB,
-// uploads (the renderer's copy of a texture drawn 1:1, as of its last apply()) 8 MB, resampled
-// pieces 6 MB (ComposeCache), labels 4 MB (TextRenderer). Labels are never uploaded or baked, so
+// they hold at most kCacheBudgetBytes (24 MB) beside the output itself: baked results 12 MB,
+// uploads (the renderer's copy of a texture drawn 1:1, as of its last apply()) 4 MB, resampled
+// pieces 4 MB (ComposeCache), labels 4 MB (TextRenderer). Labels are never uploaded or baked, so
 // no label is kept twice; a texture drawn scaled or tinted is composed or baked from its own pixels
 // and not uploaded at all.
 //
@@ -166,9 +166,9 @@ public:
     // Drops every cached GPU texture (they are rebuilt on use).
     void releaseCaches();
 
-    static constexpr size_t kBakeBudgetBytes = size_t{16} << 20;
-    static constexpr size_t kUploadBudgetBytes = size_t{8} << 20;
-    static constexpr size_t kCacheBudgetBytes = size_t{34} << 20;  // with ComposeCache's and TextRenderer's
+    static constexpr size_t kBakeBudgetBytes = size_t{12} << 20;
+    static constexpr size_t kUploadBudgetBytes = size_t{4} << 20;
+    static constexpr size_t kCacheBudgetBytes = size_t{24} << 20;  // with ComposeCache's and TextRenderer's
     static constexpr int kKeepFrames = 240;
     // A draw larger than this (result bytes) is composed for every frame rather than baked.
     static constexpr size_t kLargestBakeBytes = kBakeBudgetBytes / 4;
@@ -218,6 +218,7 @@ private:
     bool bakingAllowed_ = true;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
+    void* surfacePixels_ = nullptr;  // the headless surface's memory, ours
     SDL_Renderer* renderer_ = nullptr;
     std::optional<Rect> clip_;
     bool clearPending_ = false;

@@ -106,7 +106,7 @@ public:
     // Whether every pixel of the texture is opaque, as it is now.
     bool opaque(const Texture& texture, uint64_t frame);
 
-    static constexpr size_t kResampledBudgetBytes = size_t{6} << 20;
+    static constexpr size_t kResampledBudgetBytes = size_t{4} << 20;
 
 private:
     struct Key {
