@@ -28,8 +28,8 @@ struct PictureCache : ::testing::Test {
         eng::resources::setAssetsDir(previous);
         fs::remove_all(dir);
     }
-    static std::shared_ptr<eng::Texture> picture(int i) {
-        auto t = eng::Texture::create(512, 512);
+    static std::shared_ptr<eng::Texture> picture(int i, int side = 512) {
+        auto t = eng::Texture::create(side, side);
         uint8_t* p = t->mutableData();
         for (size_t k = 0; k < t->byteSize(); ++k) p[k] = uint8_t(k * (i + 3) >> 5);
         t->apply();
@@ -65,4 +65,32 @@ TEST_F(PictureCache, StaysWithinItsBudgetAndEvictedPicturesComeBackTheSame) {
     // A sprite of a held picture is the same sprite while someone holds it.
     auto sprite = eng::resources::sprite(path(kPictures - 2));
     EXPECT_EQ(eng::resources::sprite(path(kPictures - 2)), sprite);
+}
+
+TEST_F(PictureCache, SmallPicturesAreDecodedOnceAndScenesDecodeTheirsAheadOnWorkers) {
+    // Sprites of a UI (small) among content pictures that fill the budget again and again.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(eng::savePngFile((dir / "Resources" / "pics" / ("ui" + std::to_string(i) + ".png")).string(),
+                                     *picture(i, 96), 1));
+    auto ui = [](int i) { return "pics/ui" + std::to_string(i); };
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) names.push_back(ui(i));
+    names.push_back("not a picture");
+    names.push_back(ui(3));  // named twice
+
+    const uint64_t before = eng::resources::picturesDecoded();
+    eng::resources::prefetchPictures(names);
+    EXPECT_EQ(eng::resources::picturesDecoded() - before, 12u) << "each once, on worker threads";
+    for (int i = 0; i < 12; ++i) {
+        auto t = eng::resources::texture(ui(i));
+        ASSERT_TRUE(t);
+        const auto want = picture(i, 96);
+        EXPECT_EQ(std::memcmp(t->data(), want->data(), want->byteSize()), 0) << ui(i);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kPictures; ++i) eng::resources::texture(path(i));
+    const uint64_t afterContent = eng::resources::picturesDecoded();
+    for (int i = 0; i < 12; ++i) eng::resources::texture(ui(i));
+    EXPECT_EQ(eng::resources::picturesDecoded(), afterContent) << "small pictures stay, held or not";
+    EXPECT_LE(eng::resources::pictureBytes(), eng::resources::kPictureBudgetBytes);
 }
