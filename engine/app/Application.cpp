@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/app/AdOverlay.h"
 #include "engine/app/Host.h"
 #include "engine/app/UiHooks.h"
@@ -36,6 +40,13 @@ Application& Application::get() {
 
 bool Application::init(const app::Options& options, std::string& error) {
     startTicks_ = SDL_GetPerformanceCounter();
+#if defined(__GLIBC__)
+    // Pictures, baked results and labels come and go in blocks of 100 KB to a few MB. glibc would
+    // raise its threshold for mapping blocks of their own to the largest one freed, and serve later
+    // ones from a heap that does not shrink: memory the caches let go of would stay with the process.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+#endif
     firstFrameLogged_ = false;
     options_ = options;
     app::setExtraOptions(options.extra);
@@ -231,7 +242,7 @@ void Application::frame(bool forceRender) {
         render();
         renderer_->endFrame();
     };
-    runFrame(dt, phases, !options_.headless || forceRender);
+    runFrame(dt, phases, !options_.headless || options_.drawEveryFrame || forceRender);
 }
 
 std::shared_ptr<Texture> Application::capture() {

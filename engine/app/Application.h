@@ -6,7 +6,8 @@
 //
 // Real mode: a resizable portrait window (540×960 by default, high-DPI aware) at 60 frames per
 // second. Headless: no display, fixed 1/60 s frames, an offscreen target of --size (1080×1920);
-// drawing is skipped on frames whose pixels nobody reads (layout always runs).
+// drawing is skipped on frames whose pixels nobody reads (layout always runs), unless
+// Options::drawEveryFrame asks for every frame to be drawn as on a device.
 #pragma once
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ public:
     bool init(const app::Options& options, std::string& error);
     // Loads scene 0 and runs until quit (or --frames). Returns the exit code.
     int run();
-    // One whole frame (eng::runFrame). `render`: draw this frame even in headless mode.
+    // One whole frame (eng::runFrame). `render`: draw this frame even in headless mode (headless
+    // runs with Options::drawEveryFrame draw every frame anyway).
     void frame(bool render = false);
     // Renders the current state now and returns the pixels (headless or window).
     std::shared_ptr<Texture> capture();

@@ -60,6 +60,8 @@ const EngineOption kEngineOptions[] = {
          o.adsNoFill = v == "no-fill";
          return std::string();
      }},
+    {"draw-every-frame", "", "with --headless: draw every frame as a device does (frame cost and memory as a player sees them)",
+     [](Options& o, const std::string&) { return (o.drawEveryFrame = true), std::string(); }},
 };
 
 const EngineOption* engineOption(const std::string& name) {

@@ -9,6 +9,8 @@
 //   --screenshot FILE     save the last frame as PNG when the run ends (with --frames)
 //   --automation          read driver commands on standard input (with --headless)
 //   --ads FILL            the local ads stand-in answers with fill (default) or no-fill
+//   --draw-every-frame    with --headless: draw every frame, as a device does, not only frames whose
+//                         pixels are read (for measuring frame cost and memory)
 //   --help, -h            the usage on standard output (what follows it is not read)
 //
 // Anything else is refused (an unknown option, a missing or malformed value, a bare argument):
@@ -42,6 +44,7 @@ const std::vector<OptionSpec>& declaredOptions();
 struct Options {
     bool headless = false;
     bool automation = false;
+    bool drawEveryFrame = false;
     bool help = false;
     int width = 0, height = 0;  // 0: the mode's default
     long long frames = -1;      // -1: run until quit

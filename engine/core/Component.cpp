@@ -1,11 +1,51 @@
 #include "engine/core/Component.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
 namespace eng {
 
-void Component::reflect(FieldVisitor& f) { f.field("enabled", enabled_); }
+namespace {
+std::vector<detail::KindTest>& kinds() {
+    static std::vector<detail::KindTest> list;
+    return list;
+}
+}  // namespace
+
+int detail::addComponentKind(KindTest test) {
+    // A mask of 64 bits; kinds beyond it still work, through the plain search.
+    if (kinds().size() >= 64) return -1;
+    kinds().push_back(test);
+    return static_cast<int>(kinds().size()) - 1;
+}
+
+const std::vector<detail::KindTest>& detail::componentKinds() { return kinds(); }
+
+uint64_t detail::kindsOf(Component* c) {
+    uint64_t mask = 0;
+    const auto& list = kinds();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i](c)) mask |= uint64_t{1} << i;
+    return mask;
+}
+
+int detail::componentTypeIndex(const std::type_info& type) {
+    static std::unordered_map<std::type_index, int> indices;
+    return indices.try_emplace(std::type_index(type), static_cast<int>(indices.size())).first->second;
+}
+
+void Component::reflect(FieldVisitor& f) {
+    f.field("enabled", enabled_);
+    SceneObject::shapeChanged();  // a template or a tool may have switched `enabled` on a live object
+}
+
+void Component::update() {
+    hasUpdate_ = false;
+    SceneObject::shapeChanged();
+}
 
 RectTransform& Component::rect() const { return owner_->rect; }
 const std::string& Component::name() const { return owner_->name; }
@@ -13,6 +53,7 @@ const std::string& Component::name() const { return owner_->name; }
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    SceneObject::shapeChanged();
     if (!owner_ || !owner_->activeInHierarchy()) return;
     if (on) {
         if (!awoken_) runAwake();
@@ -48,6 +89,7 @@ void Component::runAwake() {
 void Component::runEnable() {
     if (enableCalled_ || !enabled_ || destroyCalled_) return;
     enableCalled_ = true;
+    if (!started_) startsPending_ = true;
     CallbackScope scope(this);
     onEnable();
 }
@@ -76,6 +118,7 @@ void Component::runDestroy() {
     runDisable();
     stopAllTasks();
     destroyCalled_ = true;
+    SceneObject::shapeChanged();
     if (awoken_) {
         CallbackScope scope(this);
         onDestroy();

@@ -1,5 +1,6 @@
 #include "engine/core/Frame.h"
 
+#include "engine/core/Component.h"
 #include "engine/core/Input.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
@@ -17,11 +18,13 @@ void runFrame(float dt, const FramePhases& phases, bool draw) {
     w.runUpdates();
     tasks::resume(tasks::Phase::Frame);
     if (phases.layout) phases.layout();
+    const uint64_t ranBefore = detail::codeRuns, shapeBefore = SceneObject::shapeVersion();
     if (draw && phases.render) phases.render();
     tasks::resume(tasks::Phase::EndOfFrame);
     Input::get().endFrame();
     w.runDeferred();
-    if (phases.layout) phases.layout();
+    // Rectangles change only through code or a change of the tree's shape.
+    if (phases.layout && (detail::codeRuns != ranBefore || SceneObject::shapeVersion() != shapeBefore)) phases.layout();
 }
 
 }  // namespace eng

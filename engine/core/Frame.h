@@ -15,7 +15,9 @@
 //   8. end-of-frame tasks                  then this frame's key and pointer edges are cleared
 //   9. deferred work                       destroys that are due, then a pending scene load
 //  10. layout again                        phases.layout, so objects made by deferred work have
-//                                          rectangles before anyone reads them between frames
+//                                          rectangles before anyone reads them between frames; only
+//                                          when code ran (a callback, a task step) or the tree
+//                                          changed shape since step 6, as nothing else moves objects
 // A phase left empty is skipped. Main thread only.
 #pragma once
 #include <functional>

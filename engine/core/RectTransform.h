@@ -3,6 +3,8 @@
 // (10 tall on screen) for objects outside any canvas. The layout pass (engine/ui/Layout.h) fills
 // the computed part every frame; game code reads it and writes the authored part.
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Math.h"
 
 namespace eng {
@@ -23,6 +25,25 @@ struct RectTransform {
     Vec2 worldPosition;      // the pivot in world units (camera space, origin at the screen centre, y up)
     float worldScale = 1;    // world units per own unit (canvas units → world units under a canvas)
     bool laidOut = false;
+
+    // What the layout pass last computed the fields above from, so that it computes again only what
+    // changed (engine/ui/Layout.cpp). Not for game code. A copied rectangle starts without one.
+    struct LayoutMemo {
+        float authored[13] = {};        // anchorMin .. rotation, as laid out
+        float toWorld[6] = {};          // own units → world units
+        const void* parent = nullptr;   // the parent object it was laid out under,
+        uint64_t parentStamp = 0;       //   and that parent's stamp then
+        uint64_t stamp = 0;             // unique to each computation, so children can tell
+        const void* canvas = nullptr;   // the root canvas above (an engine::Canvas)
+        bool inCanvas = false;
+        bool valid = false;
+        LayoutMemo() = default;
+        LayoutMemo(const LayoutMemo&) {}
+        LayoutMemo& operator=(const LayoutMemo&) {
+            valid = false;
+            return *this;
+        }
+    } layoutMemo;
 
     void setAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
     // Stretches over the whole parent.

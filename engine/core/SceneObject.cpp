@@ -11,6 +11,7 @@ namespace eng {
 SceneObject::SceneObject(std::string n) : name(std::move(n)) {}
 
 SceneObject::~SceneObject() {
+    shapeChanged();
     // Children first, then components: Refs read empty from here on.
     children_.clear();
     for (auto& c : components_) c->markDestroyed();
@@ -42,6 +43,7 @@ std::unique_ptr<SceneObject> SceneObject::takeFromParent() {
     std::unique_ptr<SceneObject> self = std::move(*it);
     siblings.erase(it);
     parent_ = nullptr;
+    shapeChanged();
     return self;
 }
 
@@ -53,6 +55,7 @@ SceneObject* SceneObject::adopt(std::unique_ptr<SceneObject> obj, int index) {
         return nullptr;
     if (!shapeMayChange("adding a child")) return nullptr;
     raw->parent_ = this;
+    shapeChanged();
     if (index < 0 || index > static_cast<int>(children_.size())) {
         children_.push_back(std::move(obj));
     } else {
@@ -105,6 +108,7 @@ void SceneObject::setSiblingIndex(int index) {
     int last = static_cast<int>(s.size()) - 1;
     if (index < 0 || index > last) index = last;
     if (cur == index || !shapeMayChange("reordering siblings")) return;
+    shapeChanged();
     auto self = std::move(s[cur]);
     s.erase(s.begin() + cur);
     s.insert(s.begin() + index, std::move(self));
@@ -221,6 +225,7 @@ void SceneObject::propagateActivation(bool parentActive) {
         if (!now) return;
     }
     Ref<SceneObject> self(this);
+    if (now != activeInHierarchy_) shapeChanged();
     if (now && !activeInHierarchy_) {
         activeInHierarchy_ = true;
         // Snapshot: callbacks may add or remove components.
@@ -252,7 +257,10 @@ void SceneObject::propagateActivation(bool parentActive) {
 Component* SceneObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
+    raw->typeIndex_ = detail::componentTypeIndex(typeid(*raw));
+    kinds_ |= detail::kindsOf(raw);
     components_.push_back(std::move(c));
+    shapeChanged();
     if (activeInHierarchy_) {
         Ref<Component> r(raw);
         raw->runAwake();
@@ -272,6 +280,9 @@ void SceneObject::removeComponentNow(Component* c) {
     if (it == components_.end()) return;
     std::unique_ptr<Component> keep = std::move(*it);
     components_.erase(it);
+    kinds_ = 0;
+    for (auto& k : components_) kinds_ |= detail::kindsOf(k.get());
+    shapeChanged();
     keep->runDestroy();
 }
 

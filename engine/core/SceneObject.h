@@ -9,6 +9,7 @@
 // its shape: adding, moving, reordering, detaching and immediately destroying objects are refused
 // with a logged error (engine/core/Check.h) and nothing changes. Deferred destroys are always fine.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,12 @@ public:
     };
     static bool treeWalked() { return walks_ > 0; }
 
+    // Counts every change of the live tree's shape, of which objects are active in the hierarchy,
+    // and of objects' components (added, removed, enabled, disabled). Passes that keep a list made
+    // from the tree (the world's list of components to update) rebuild it when this moved on.
+    static uint64_t shapeVersion() { return shapeVersion_; }
+    static void shapeChanged() { ++shapeVersion_; }
+
     // --- activity
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -87,17 +94,26 @@ public:
         return static_cast<T*>(attach(std::make_unique<T>(std::forward<A>(args)...)));
     }
     Component* attach(std::unique_ptr<Component> c);
+    // False only when no component of this object is a T (T a registered kind, see
+    // ENG_COMPONENT_KIND); always true for other types.
+    template <class T>
+    bool mayHave() const {
+        const int bit = detail::KindBit<T>::bit;
+        return bit < 0 || (kinds_ >> bit) & 1;
+    }
     template <class T>
     T* getComponent() const {
+        if (!mayHave<T>()) return nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyCalled_) return t;
+            if (auto* t = componentCast<T>(c.get()); t && !c->destroyCalled_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
+        if (!mayHave<T>()) return out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyCalled_) out.push_back(t);
+            if (auto* t = componentCast<T>(c.get()); t && !c->destroyCalled_) out.push_back(t);
         return out;
     }
     template <class T>
@@ -134,8 +150,9 @@ public:
 private:
     template <class T>
     void collect(std::vector<T*>& out, bool includeInactive) const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyCalled_) out.push_back(t);
+        if (mayHave<T>())
+            for (auto& c : components_)
+                if (auto* t = componentCast<T>(c.get()); t && !c->destroyCalled_) out.push_back(t);
         for (auto& ch : children_)
             if (includeInactive || ch->active_) ch->collect<T>(out, includeInactive);
     }
@@ -152,7 +169,9 @@ private:
     bool destroyPending_ = false;
     bool isWorldRoot_ = false;
     bool inDestroy_ = false;
+    uint64_t kinds_ = 0;  // detail::kindsOf of every component, ORed
     static inline int walks_ = 0;
+    static inline uint64_t shapeVersion_ = 1;
 };
 
 template <class T>

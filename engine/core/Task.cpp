@@ -60,6 +60,7 @@ void step(std::shared_ptr<TaskState> s) {
     while (s) {
         s->wait = TaskWait{};
         s->running = true;
+        ++detail::codeRuns;
         s->handle.resume();
         s->running = false;
         if (!s->stopped && !s->done) {

@@ -78,11 +78,11 @@ void collectNamed(SceneObject* o, std::string_view name, bool inactive, std::vec
     if (o->name == name) out.push_back(o);
     for (auto& c : o->children()) collectNamed(c.get(), name, inactive, out);
 }
-void collectComponents(SceneObject* o, std::vector<Ref<Component>>& out) {
+void collectComponents(SceneObject* o, std::vector<Ref<Component>>& out, bool updatingOnly = false) {
     if (!o->activeInHierarchy()) return;
     for (auto& c : o->components())
-        if (c->enabled()) out.emplace_back(c.get());
-    for (auto& c : o->children()) collectComponents(c.get(), out);
+        if (c->enabled() && (!updatingOnly || c->hasUpdate())) out.emplace_back(c.get());
+    for (auto& c : o->children()) collectComponents(c.get(), out, updatingOnly);
 }
 }  // namespace
 
@@ -113,6 +113,9 @@ void World::forEachActiveComponent(const std::function<void(Component&)>& fn) {
 }
 
 void World::runStarts() {
+    // Only a component enabled since the last time can be waiting for its start.
+    if (!Component::startsPending()) return;
+    Component::clearStartsPending();
     // Starts may enable further components; those start in the same phase, up to a bound that only
     // a start enabling another without end would reach.
     for (int round = 0; round < kStartRounds; ++round) {
@@ -135,10 +138,18 @@ void World::runStarts() {
 }
 
 void World::runUpdates() {
-    forEachActiveComponent([](Component& c) {
-        if (!c.started()) return;  // enabled during this frame's updates: starts next frame
-        c.runUpdate();
-    });
+    if (updatingVersion_ != SceneObject::shapeVersion()) {
+        updating_.clear();
+        for (auto& c : root_->children()) collectComponents(c.get(), updating_, true);
+        updatingVersion_ = SceneObject::shapeVersion();
+    }
+    // Iterated as it was at the start of the phase: changes the updates make show next frame.
+    const size_t n = updating_.size();
+    for (size_t i = 0; i < n && i < updating_.size(); ++i) {
+        Component* c = updating_[i].get();
+        // Not started: enabled during this frame's updates, it starts next frame.
+        if (c && c->isActiveAndEnabled() && c->started() && c->hasUpdate()) c->runUpdate();
+    }
 }
 
 void World::runDeferred() {
@@ -175,6 +186,8 @@ void World::reset() {
     tasks::stopAll();
     for (auto* r : roots()) destroyImmediate(r);
     pending_.clear();
+    updating_.clear();
+    updatingVersion_ = 0;
     scenes::reset();
     tasks::stopAll();
 }

@@ -79,6 +79,10 @@ private:
     };
     std::unique_ptr<SceneObject> root_;
     std::vector<Pending> pending_;
+    // The active, enabled components with an update of their own, in hierarchy order, as of
+    // SceneObject::shapeVersion() `updatingVersion_`: an unchanged tree is not walked again.
+    std::vector<Ref<Component>> updating_;
+    uint64_t updatingVersion_ = 0;
 };
 
 // Scenes by index, built from files by a builder the resources module installs.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/io/Files.h"
 
 namespace eng {
 namespace {
@@ -79,17 +80,45 @@ HttpClient& HttpClient::instance() {
     return client;
 }
 
-HttpClient::HttpClient() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
-    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxConnectionsPerHost));
-}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
     for (auto& r : active_) detach(*r);
     active_.clear();
+    if (!multi_) return;
     curl_multi_cleanup(multi_);
     curl_global_cleanup();
+}
+
+void* HttpClient::multi() {
+    // curl is loaded with the first request that needs it (engine/io/CurlOnDemand.cpp).
+    if (!multi_) {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi_ = curl_multi_init();
+        if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxConnectionsPerHost));
+    }
+    return multi_;
+}
+
+void HttpClient::readLocal(HttpRequest& req, const std::string& path) {
+    // A packed file is read at once, without curl; the request still finishes at the next poll.
+    std::string why;
+    if (!files::isFile(path)) {
+        req.networkError_ = true;
+        req.error_ = "cannot read " + path + ": no such file";
+        return;
+    }
+    if (req.method_ == HttpRequest::Method::Head) return;
+    auto bytes = files::readBytes(path, &why);
+    if (!bytes) {
+        req.networkError_ = true;
+        req.error_ = "cannot read " + path + ": " + why;
+    } else if (bytes->size() > req.cap_) {
+        req.networkError_ = true;
+        req.error_ = "response larger than " + std::to_string(req.cap_) + " bytes";
+    } else {
+        req.data_ = std::move(*bytes);
+    }
 }
 
 std::shared_ptr<HttpRequest> HttpClient::get(std::string url, const HttpOptions& options) {
@@ -106,7 +135,13 @@ std::shared_ptr<HttpRequest> HttpClient::start(std::string url, HttpRequest::Met
     req->url_ = std::move(url);
     req->method_ = method;
     req->cap_ = options.maxResponseBytes;
-    CURL* easy = curl_easy_init();
+    if (auto path = files::pathFromFileUrl(req->url_)) {
+        readLocal(*req, *path);
+        req->local_ = true;
+        active_.push_back(req);
+        return req;
+    }
+    CURL* easy = multi() ? curl_easy_init() : nullptr;
     if (!easy) {
         req->done_ = true;
         req->networkError_ = true;
@@ -163,7 +198,7 @@ std::shared_ptr<HttpRequest> HttpClient::start(std::string url, HttpRequest::Met
 }
 
 void HttpClient::detach(HttpRequest& req) {
-    if (req.easy_) {
+    if (req.easy_ && multi_) {
         CURL* easy = static_cast<CURL*>(req.easy_);
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
         curl_easy_cleanup(easy);
@@ -198,11 +233,13 @@ void HttpClient::finish(HttpRequest& req, int code) {
 
 void HttpClient::poll() {
     if (active_.empty()) return;
+    for (auto& r : active_)
+        if (r->local_) r->done_ = true;
     auto* multi = static_cast<CURLM*>(multi_);
     int running = 0;
-    curl_multi_perform(multi, &running);
+    if (multi) curl_multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = multi ? curl_multi_info_read(multi, &left) : nullptr) {
         if (msg->msg != CURLMSG_DONE) continue;
         char* priv = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
@@ -214,7 +251,9 @@ void HttpClient::poll() {
 }
 
 void HttpClient::pump(int waitMs) {
-    if (!active_.empty()) curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, waitMs, nullptr);
+    bool waiting = false;
+    for (auto& r : active_) waiting = waiting || !r->local_;
+    if (waiting && multi_) curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, waitMs, nullptr);
     poll();
 }
 

@@ -6,8 +6,10 @@
 //
 // Requests are issued at once; curl opens at most `kMaxConnectionsPerHost` connections to one host
 // and queues the rest (weak servers drop bursts of simultaneous connections). http, https and file://
-// URLs are served; redirects are followed to http and https only, so a server cannot point a request
-// at a local file. Certificates and host names are verified. Every request has a connect timeout, a
+// URLs are served (file:// without curl: the file is read at once and the request finishes at the
+// next poll; libcurl itself is loaded only with the first request to the network, see
+// engine/io/CurlOnDemand.cpp); redirects are followed to http and https only, so a server cannot
+// point a request at a local file. Certificates and host names are verified. Every request has a connect timeout, a
 // whole-transfer timeout and a cap on the response size (counted after content decoding).
 //
 // The client keeps a request alive until it finishes, so a caller may drop its pointer early.
@@ -79,6 +81,7 @@ private:
     std::string error_;
     std::vector<uint8_t> data_;
     std::vector<std::pair<std::string, std::string>> headers_;
+    bool local_ = false;          // a file:// request, read without curl
     void* easy_ = nullptr;        // the curl handle while running
     void* headerList_ = nullptr;  // the request headers curl reads while running
     char curlError_[256] = {};    // curl's detailed message (CURL_ERROR_SIZE)
@@ -124,6 +127,9 @@ private:
     std::shared_ptr<HttpRequest> start(std::string url, HttpRequest::Method method, const HttpOptions& options);
     void finish(HttpRequest& req, int curlCode);
     void detach(HttpRequest& req);
+    // The curl multi handle, made (and curl loaded) the first time; null when curl cannot be had.
+    void* multi();
+    static void readLocal(HttpRequest& req, const std::string& path);
     friend class HttpRequest;
 
     void* multi_ = nullptr;

@@ -23,7 +23,7 @@ FontCache::FontCache() {
 }
 
 FontCache::~FontCache() {
-    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    for (auto& [key, open] : fonts_) TTF_CloseFont(open.font);
     if (initialised_) TTF_Quit();
 }
 
@@ -31,7 +31,10 @@ TTF_Font* FontCache::get(const std::string& requested, int size) {
     if (size < 1 || !initialised_) return nullptr;
     const std::string& path = requested.empty() ? defaultFontPath() : requested;
     auto key = std::make_pair(path, size);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        it->second.lastUse = ++uses_;
+        return it->second.font;
+    }
     if (failed_.count(path)) return nullptr;
     TTF_Font* font = TTF_OpenFont(path.c_str(), size);
     if (!font) {
@@ -39,7 +42,14 @@ TTF_Font* FontCache::get(const std::string& requested, int size) {
         failed_.insert(path);
         return nullptr;
     }
-    fonts_.emplace(std::move(key), font);
+    while (fonts_.size() >= kMaxOpen) {
+        auto oldest = fonts_.begin();
+        for (auto it = fonts_.begin(); it != fonts_.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        TTF_CloseFont(oldest->second.font);
+        fonts_.erase(oldest);
+    }
+    fonts_.emplace(std::move(key), Open{font, ++uses_});
     return font;
 }
 

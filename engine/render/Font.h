@@ -3,6 +3,7 @@
 // Sizes are in screen pixels: `size` is the font's em size in pixels (its point size at 72 dpi). The
 // UI layer converts canvas units to pixels before it asks for text. Main thread only.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -35,7 +36,8 @@ struct TextStyle {
 const std::string& defaultFontPath();
 void setDefaultFontPath(std::string path);
 
-// Open fonts, one per (file, pixel size), kept until the cache goes. A font that cannot be opened is
+// Open fonts, one per (file, pixel size): at most kMaxOpen, the least recently asked for closed
+// first (best fit tries many sizes, each with its own glyph cache). A font that cannot be opened is
 // reported once (logged error) and then answers nullptr without retrying.
 class FontCache {
 public:
@@ -44,13 +46,19 @@ public:
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
-    // nullptr when the file is missing or not a font, or `size` is below 1.
+    // nullptr when the file is missing or not a font, or `size` is below 1. Valid until the next get.
     TTF_Font* get(const std::string& path, int size);
     size_t openFonts() const { return fonts_.size(); }
+    static constexpr size_t kMaxOpen = 24;
 
 private:
+    struct Open {
+        TTF_Font* font = nullptr;
+        uint64_t lastUse = 0;
+    };
     bool initialised_ = false;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<std::pair<std::string, int>, Open> fonts_;
+    uint64_t uses_ = 0;
     std::set<std::string> failed_;
 };
 

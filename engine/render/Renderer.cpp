@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -50,6 +51,7 @@ Renderer::~Renderer() {
     scratch_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
+    std::free(surfacePixels_);
 }
 
 std::unique_ptr<Renderer> Renderer::createHeadless(int width, int height, std::string* error) {
@@ -59,7 +61,12 @@ std::unique_ptr<Renderer> Renderer::createHeadless(int width, int height, std::s
     }
     std::unique_ptr<Renderer> r(new Renderer());
     r->target_ = Target::Headless;
-    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Memory the system hands out zeroed and maps page by page as it is first drawn on, instead of
+    // SDL's allocation that writes every byte of it (8 MB at 1080x1920) before the first frame.
+    r->surfacePixels_ = std::calloc(static_cast<size_t>(width) * height, 4);
+    if (r->surfacePixels_)
+        r->surface_ = SDL_CreateRGBSurfaceWithFormatFrom(r->surfacePixels_, width, height, 32, width * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
     if (!r->surface_) {
         if (error) *error = std::string("cannot create the offscreen surface: ") + SDL_GetError();
         return nullptr;
@@ -159,7 +166,11 @@ Renderer::Upload* Renderer::upload(const Texture& texture) {
     u.lastFrame = frame_;
     bool fresh = false;
     if (!u.tex || u.w != texture.width() || u.h != texture.height()) {
-        if (u.tex) SDL_DestroyTexture(u.tex);
+        if (u.tex) {
+            SDL_DestroyTexture(u.tex);
+            uploadBytes_ -= static_cast<size_t>(u.w) * u.h * 4;
+            u.w = u.h = 0;
+        }
         u.blend = SDL_BLENDMODE_INVALID;
         u.mod = 0xFFFFFFFF;
         u.scaleMode = -1;
@@ -173,7 +184,18 @@ Renderer::Upload* Renderer::upload(const Texture& texture) {
         }
         u.w = texture.width();
         u.h = texture.height();
+        uploadBytes_ += static_cast<size_t>(u.w) * u.h * 4;
         fresh = true;
+        // Within budget, least recently drawn first (never one drawn this frame).
+        while (uploadBytes_ > kUploadBudgetBytes) {
+            auto oldest = uploads_.end();
+            for (auto it = uploads_.begin(); it != uploads_.end(); ++it)
+                if (it->second->lastFrame != frame_ && (oldest == uploads_.end() || it->second->lastFrame < oldest->second->lastFrame))
+                    oldest = it;
+            if (oldest == uploads_.end()) break;
+            uploadBytes_ -= static_cast<size_t>(oldest->second->w) * oldest->second->h * 4;
+            uploads_.erase(oldest);
+        }
     }
     if (fresh || u.version != texture.version()) {
         PixelRect region = fresh ? texture.bounds() : texture.changedSince(u.version).intersected(texture.bounds());
@@ -242,9 +264,25 @@ void Renderer::drawTexture(const Texture& texture, const PixelRect& src, const R
     drawPrepared(d);
 }
 
-void Renderer::drawText(std::string_view text, const TextStyle& style, const Rect& box) {
-    TextRenderer::Label label = text_.label(text, style, box);
-    if (label.texture) drawTexture(*label.texture, label.rect);
+void Renderer::drawText(std::string_view text, const TextStyle& style, const Rect& box, float scale) {
+    // A label may stick out of its box (when even its smallest size does not fit), but not by more
+    // than the box's own size: a box that far out of sight is not laid out or rendered at all.
+    const Rect shown{box.x, box.y, box.w * scale, box.h * scale};
+    if (!visible(Rect{shown.x - shown.w, shown.y - shown.h, shown.w * 3, shown.h * 3})) return;
+    TextRenderer::Label label = text_.glyphs(text, style, box);
+    if (!label.texture || !(scale > 0)) return;
+    const Rect& r = label.rect;
+    const Rect dst = scale == 1.f ? r
+                                  : Rect{box.x + (r.x - box.x) * scale, box.y + (r.y - box.y) * scale, r.w * scale,
+                                         r.h * scale};
+    if (label.texture->empty() || !visible(dst)) return;
+    Draw d;
+    d.texture = label.texture.get();
+    d.src = label.texture->bounds();
+    d.dst = toScreen(dst);
+    d.tint = Rgba8::from(style.color);
+    d.label = true;
+    drawPrepared(d);
 }
 
 void Renderer::fillRect(const Rect& dst, Color color) {
@@ -254,6 +292,20 @@ void Renderer::fillRect(const Rect& dst, Color color) {
     SDL_Rect r = toScreen(dst);
     PixelSize out = outputSize();
     flushClear(c.a == 255 && !clip_ && r.x <= 0 && r.y <= 0 && r.x + r.w >= out.width && r.y + r.h >= out.height);
+    if (c.a < 255 && surface_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // SDL blends a fill one division at a time; the same arithmetic four pixels at once, headless.
+        SDL_Rect view{0, 0, out.width, out.height}, vis;
+        if (clip_) {
+            SDL_Rect k = toScreen(*clip_);
+            if (!SDL_IntersectRect(&view, &k, &view)) return;
+        }
+        if (!SDL_IntersectRect(&r, &view, &vis)) return;
+        SDL_RenderFlush(renderer_);
+        auto* pixels = static_cast<uint8_t*>(surface_->pixels);
+        for (int y = vis.y; y < vis.y + vis.h; ++y)
+            fillBlended(reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * surface_->pitch) + vis.x, c, vis.w);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRect(renderer_, &r);
@@ -263,18 +315,16 @@ void Renderer::drawPrepared(const Draw& d) {
     if (d.dst.w <= 0 || d.dst.h <= 0) return;
     ++stats_.draws;
     const bool scaled = d.dst.w != d.src.w || d.dst.h != d.src.h;
+    // A label costs little to compose; baking or uploading it would keep it a second time.
+    if (software_ && bakingAllowed_ && d.label && drawComposed(d)) return;
     if (software_ && bakingAllowed_ && (scaled || d.sliced || !(d.tint == kWhite))) {
         PixelSize out = outputSize();
         const size_t bytes = static_cast<size_t>(d.dst.w) * d.dst.h * 4;
-        if (d.dst.w <= 2 * out.width && d.dst.h <= 2 * out.height && bytes <= kBakeBudgetBytes / 4) {
-            if (drawBaked(d)) return;
+        if (d.dst.w <= 2 * out.width && d.dst.h <= 2 * out.height) {
+            if (bytes <= kLargestBakeBytes && drawBaked(d)) return;
             // Not baked (yet): composed for this frame, unless it is the plain stretch of an opaque
             // picture, which SDL does faster than a resample.
-            bool plainStretch = false;
-            if (!d.sliced && d.tint == kWhite) {
-                Upload* u = upload(*d.texture);
-                plainStretch = u && u->opaque;
-            }
+            const bool plainStretch = !d.sliced && d.tint == kWhite && composer_->opaque(*d.texture, frame_);
             if (!plainStretch && drawComposed(d)) return;
         }
     }
@@ -332,9 +382,11 @@ void Renderer::endFrame() {
     text_.endFrame();
     if (frame_ % 30 == 0) sweep();
     stats_.gpuTextures = static_cast<int>(uploads_.size());
+    stats_.uploadBytes = uploadBytes_;
     stats_.bakedEntries = static_cast<int>(baked_->size());
     stats_.bakedBytes = bakedBytes_;
     stats_.resampledBytes = composer_->resampledBytes();
+    stats_.labelBytes = text_.labelBytes();
     lastStats_ = stats_;
     ++frame_;
     inFrame_ = false;
@@ -343,6 +395,7 @@ void Renderer::endFrame() {
 
 void Renderer::releaseCaches() {
     uploads_.clear();
+    uploadBytes_ = 0;
     baked_->clear();
     candidates_->clear();
     bakedBytes_ = 0;

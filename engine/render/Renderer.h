@@ -18,10 +18,13 @@
 //  - in the software renderer, a draw that scales, tints or nine-slices a texture and repeats
 //    unchanged for 3 frames in a row (or 4 times within one frame, like a row of equal tiles) is
 //    baked: the scaled, tinted, sliced result is kept as its own GPU texture and drawn 1:1 from then
-//    on. When the texture changes in a small block only (a scratch stroke), just that part of the
-//    result is rebuilt. Baking a new screen is spread over frames (kBakePixelsPerFrame). Baked
+//    on (a picture of one colour excepted: composing it from its resampled alpha is as cheap). When
+//    the texture changes in a small block only (a scratch stroke), just that part of the result is
+//    rebuilt. A frame's transparent middle takes no memory: its bake is the bands around it. Baking a new screen is spread over frames (kBakePixelsPerFrame). Baked
 //    entries are bounded (kBakeBudgetBytes, least recently used go first) and dropped after
 //    kKeepFrames unused frames;
+//  - headless, a result composed for the frame is blended straight onto the output with SDL's own
+//    rounding (no scratch texture), and so are blended fills;
 //  - a draw of that kind that is not baked (yet) - a fade, a tween of its size, a moving object whose
 //    rounded size flickers - is composed for the frame: its visible part only, written into one
 //    reused scratch texture with the same arithmetic as a bake (so a fading tile shows, at each alpha,
@@ -38,8 +41,16 @@
 //  - entries of textures that died are released at the next sweep (every 30 frames).
 // With an accelerated renderer none of that baking happens: the GPU scales and modulates for free.
 //
+// Memory: every cache has a budget, least recently used going first when it is full. Together
+// they hold at most kCacheBudgetBytes (24 MB) beside the output itself: baked results 12 MB,
+// uploads (the renderer's copy of a texture drawn 1:1, as of its last apply()) 4 MB, resampled
+// pieces 4 MB (ComposeCache), labels 4 MB (TextRenderer). Labels are never uploaded or baked, so
+// no label is kept twice; a texture drawn scaled or tinted is composed or baked from its own pixels
+// and not uploaded at all.
+//
 // Main thread only. Renderer objects are not copyable.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,6 +76,7 @@ namespace eng {
 
 namespace renderdetail {
 class ComposeCache;
+struct ComposeSink;
 }
 
 struct PixelSize {
@@ -109,8 +121,12 @@ public:
                      ScaleFilter filter = ScaleFilter::Bilinear);
     // A rectangle of one colour, blended when its alpha is below 1.
     void fillRect(const Rect& dst, Color color);
-    // `text` (UTF-8) laid out in `box` as `style` says; see TextRenderer.
-    void drawText(std::string_view text, const TextStyle& style, const Rect& box);
+    // `text` (UTF-8) laid out in `box` as `style` says (see TextRenderer): its glyphs, rendered once
+    // for every colour, tinted by `style.color`. With `scale`, the label laid out in `box` is drawn
+    // `scale` times as big, `box`'s top-left corner staying put: a text whose size is animated can
+    // reuse the label of one size instead of rendering one for every frame's size. In the software
+    // renderer labels are composed at every draw, never kept a second time (baked or uploaded).
+    void drawText(std::string_view text, const TextStyle& style, const Rect& box, float scale = 1.f);
 
     // Limits drawing to `clip` (screen pixels) until changed; std::nullopt draws everywhere.
     void setClip(std::optional<Rect> clip);
@@ -137,9 +153,11 @@ public:
         int refreshes = 0;      // baked entries updated in place after a small change of their texture
         int uploads = 0;        // textures (re)uploaded
         int gpuTextures = 0;    // live GPU textures of Texture objects
+        size_t uploadBytes = 0;
         int bakedEntries = 0;
         size_t bakedBytes = 0;
         size_t resampledBytes = 0;  // resampled pieces kept for composing
+        size_t labelBytes = 0;      // rendered labels kept
     };
     const Stats& stats() const { return lastStats_; }
     // Baking and composing are on by default in the software renderer; off draws everything through
@@ -148,8 +166,12 @@ public:
     // Drops every cached GPU texture (they are rebuilt on use).
     void releaseCaches();
 
-    static constexpr size_t kBakeBudgetBytes = size_t{96} << 20;
-    static constexpr int kKeepFrames = 600;
+    static constexpr size_t kBakeBudgetBytes = size_t{12} << 20;
+    static constexpr size_t kUploadBudgetBytes = size_t{4} << 20;
+    static constexpr size_t kCacheBudgetBytes = size_t{24} << 20;  // with ComposeCache's and TextRenderer's
+    static constexpr int kKeepFrames = 240;
+    // A draw larger than this (result bytes) is composed for every frame rather than baked.
+    static constexpr size_t kLargestBakeBytes = kBakeBudgetBytes / 4;
     // Baking work per frame, in result pixels (at least one bake always proceeds).
     static constexpr size_t kBakePixelsPerFrame = size_t{1} << 20;
 
@@ -164,6 +186,7 @@ private:
     struct Draw;
     struct Scratch;
     struct Composed;
+    struct Piece;
 
     Renderer();
     bool init(std::string* error);
@@ -172,11 +195,17 @@ private:
     bool drawBaked(const Draw& draw);
     bool refreshBaked(const Draw& draw, Baked& baked);
     bool drawComposed(const Draw& draw);
-    // Writes the `win` part (result pixels, top-left origin) of the draw's scaled, sliced, tinted
-    // result as ARGB8888 rows at `out`, `pitch` bytes apart. The largest transparent piece of a sliced
-    // draw may be left unwritten (Composed::hole says which). With `keepPieces`, resampled pieces are
-    // kept for the next frames (a draw composed frame after frame); a bake only uses those already kept.
-    Composed compose(const Draw& draw, const SDL_Rect& win, uint8_t* out, int pitch, bool keepPieces);
+    // Hands the `win` part (result pixels, top-left origin) of the draw's scaled, sliced, tinted
+    // result to `out` as ARGB8888 rows. The largest transparent piece of a sliced draw may be left out
+    // (Composed::hole says which). With `keepPieces`, resampled pieces are kept for the next frames (a
+    // draw composed frame after frame); a bake only uses those already kept.
+    Composed compose(const Draw& draw, const SDL_Rect& win, renderdetail::ComposeSink& out, bool keepPieces);
+    // The pieces of the draw's result inside `win` (one, or up to nine when sliced) with their kinds,
+    // the transparent piece compose() leaves out (`hole`, -1 for none), and whether the pieces cover
+    // the whole window.
+    void plan(const Draw& draw, const SDL_Rect& win, std::array<Piece, 9>& pieces, int& n, int& hole, bool& full);
+    // The transparent piece compose() leaves out of the whole result (result pixels; w 0 when none).
+    SDL_Rect holeOf(const Draw& draw);
     // `src` of `tex` drawn 1:1 at `dst`, without the `hole` (relative to `src`).
     void blitAround(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& hole);
     void drawDirect(const Draw& draw);
@@ -189,6 +218,7 @@ private:
     bool bakingAllowed_ = true;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
+    void* surfacePixels_ = nullptr;  // the headless surface's memory, ours
     SDL_Renderer* renderer_ = nullptr;
     std::optional<Rect> clip_;
     bool clearPending_ = false;
@@ -197,6 +227,7 @@ private:
     uint64_t frame_ = 1;
     Stats stats_, lastStats_;
     std::unordered_map<uint64_t, std::unique_ptr<Upload>> uploads_;
+    size_t uploadBytes_ = 0;
     std::unique_ptr<std::unordered_map<BakeKey, Baked, BakeKeyHash>> baked_;
     std::unique_ptr<std::unordered_map<BakeKey, Candidate, BakeKeyHash>> candidates_;
     size_t bakedBytes_ = 0;
@@ -204,6 +235,7 @@ private:
     std::unique_ptr<renderdetail::ComposeCache> composer_;
     std::unique_ptr<Scratch> scratch_;
     std::vector<uint8_t> composeBuffer_;
+    std::vector<uint32_t> blendLine_;  // a result row on its way onto the headless output
     TextRenderer text_;
 };
 

@@ -16,6 +16,9 @@ using namespace renderdetail;
 bool Renderer::drawBaked(const Draw& d) {
     std::weak_ptr<const Texture> owner = d.texture->weak_from_this();
     if (owner.expired()) return false;  // not shared: it could die unseen, so nothing is kept for it
+    // A picture of one colour (a glow, rays, a particle) composes from its resampled alpha, a
+    // quarter of a bake's bytes, at least as fast as a bake is drawn: it is never baked.
+    if (!d.sliced && composer_->classify(*d.texture, d.src, frame_).kind == RegionKind::OneColour) return false;
     BakeKey key;
     key.textureId = d.texture->id();
     key.sx = d.src.x;
@@ -65,20 +68,35 @@ bool Renderer::drawBaked(const Draw& d) {
         if (bakedPixelsThisFrame_ > 0 && bakedPixelsThisFrame_ + area > kBakePixelsPerFrame) return false;
         candidates_->erase(key);
 
-        // The result: scaled, sliced and tinted the way a composed draw is, kept as its own texture.
+        // The result: scaled, sliced and tinted the way a composed draw is, kept as its own texture,
+        // or as the bands around a transparent middle.
         const int dw = d.dst.w, dh = d.dst.h;
         Baked b;
-        b.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dw, dh);
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (!b.tex || SDL_LockTexture(b.tex, nullptr, &pixels, &pitch) != 0) return false;
-        const Composed made = compose(d, SDL_Rect{0, 0, dw, dh}, static_cast<uint8_t*>(pixels), pitch, false);
-        SDL_UnlockTexture(b.tex);
-        b.opaque = made.opaque;
-        b.hole = made.hole;
-        SDL_SetTextureBlendMode(b.tex, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        const SDL_Rect hole = holeOf(d);
+        if (hole.w > 0 && hole.h > 0) {
+            const SDL_Rect parts[4] = {{0, 0, dw, hole.y},
+                                       {0, hole.y + hole.h, dw, dh - hole.y - hole.h},
+                                       {0, hole.y, hole.x, hole.h},
+                                       {hole.x + hole.w, hole.y, dw - hole.x - hole.w, hole.h}};
+            for (const SDL_Rect& r : parts)
+                if (r.w > 0 && r.h > 0) b.bands[b.count++].rect = r;
+        } else {
+            b.bands[b.count++].rect = SDL_Rect{0, 0, dw, dh};
+        }
+        for (int i = 0; i < b.count; ++i) {
+            Baked::Band& band = b.bands[i];
+            band.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, band.rect.w,
+                                         band.rect.h);
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (!band.tex || SDL_LockTexture(band.tex, nullptr, &pixels, &pitch) != 0) return false;
+            BufferSink sink(static_cast<uint8_t*>(pixels), pitch, band.rect);
+            band.opaque = compose(d, band.rect, sink, false).opaque;
+            SDL_UnlockTexture(band.tex);
+            SDL_SetTextureBlendMode(band.tex, band.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            b.bytes += static_cast<size_t>(band.rect.w) * band.rect.h * 4;
+        }
         bakedPixelsThisFrame_ += area;
-        b.bytes = area * 4;
         b.version = version;
         b.owner = std::move(owner);
         bakedBytes_ += b.bytes;
@@ -97,8 +115,12 @@ bool Renderer::drawBaked(const Draw& d) {
     }
     Baked& b = found->second;
     b.lastFrame = frame_;
-    flushClear(b.opaque && coversOutput(d.dst));
-    blitAround(b.tex, SDL_Rect{0, 0, d.dst.w, d.dst.h}, d.dst, b.hole);
+    flushClear(b.opaque() && coversOutput(d.dst));
+    for (int i = 0; i < b.count; ++i) {
+        const SDL_Rect& r = b.bands[i].rect;
+        const SDL_Rect src{0, 0, r.w, r.h}, dst{d.dst.x + r.x, d.dst.y + r.y, r.w, r.h};
+        SDL_RenderCopy(renderer_, b.bands[i].tex, &src, &dst);
+    }
     ++stats_.bakedDraws;
     return true;
 }
@@ -133,12 +155,13 @@ bool Renderer::refreshBaked(const Draw& d, Baked& b) {
     SDL_Rect rect{win.x, dh - (win.y + win.h), win.w, win.h};
     void* locked = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(b.tex, &rect, &locked, &pitch) != 0) return false;
+    SDL_Texture* tex = b.bands[0].tex;
+    if (SDL_LockTexture(tex, &rect, &locked, &pitch) != 0) return false;
     const bool opaque = convertRows(pixels.data(), winStride, win.w, win.h, static_cast<uint8_t*>(locked), pitch, d.tint);
-    SDL_UnlockTexture(b.tex);
-    if (b.opaque && !opaque) {
-        b.opaque = false;
-        SDL_SetTextureBlendMode(b.tex, SDL_BLENDMODE_BLEND);
+    SDL_UnlockTexture(tex);
+    if (b.bands[0].opaque && !opaque) {
+        b.bands[0].opaque = false;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     }
     b.version = d.texture->version();
     bakedPixelsThisFrame_ += static_cast<size_t>(win.w) * win.h;
@@ -150,8 +173,9 @@ void Renderer::sweep() {
     for (auto it = uploads_.begin(); it != uploads_.end();) {
         const Upload& u = *it->second;
         // A texture not held by a shared_ptr cannot tell us when it dies: keep its copy briefly.
-        const uint64_t keep = u.owned ? kKeepFrames : 30;
+        const uint64_t keep = u.owned ? 120 : 30;
         bool dead = (u.owned && u.owner.expired()) || u.lastFrame + keep < frame_;
+        if (dead) uploadBytes_ -= static_cast<size_t>(u.w) * u.h * 4;
         it = dead ? uploads_.erase(it) : std::next(it);
     }
     for (auto it = baked_->begin(); it != baked_->end();) {

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/render/Renderer.h"
 #include "engine/render/RendererParts.h"
 
@@ -16,7 +20,7 @@ namespace eng {
 using namespace renderdetail;
 
 namespace {
-constexpr size_t kComposeBufferKeepBytes = size_t{16} << 20;
+constexpr size_t kComposeBufferKeepBytes = size_t{4} << 20;
 }
 
 namespace renderdetail {
@@ -36,7 +40,8 @@ ComposeCache::Region classifyRegion(const Texture& texture, const PixelRect& r) 
     if (r.empty()) return out;
     const size_t stride = static_cast<size_t>(texture.width()) * 4;
     const uint8_t* base = texture.data() + r.y * stride + static_cast<size_t>(r.x) * 4;
-    bool transparent = true, rows = true, columns = true;
+    bool transparent = true, rows = true, columns = true, oneColour = true;
+    const uint8_t* colour = nullptr;  // the first pixel that is not transparent
     for (int y = 0; y < r.h; ++y) {
         const uint8_t* line = base + y * stride;
         for (int x = 0; x < r.w; ++x) {
@@ -44,18 +49,125 @@ ComposeCache::Region classifyRegion(const Texture& texture, const PixelRect& r) 
             transparent = transparent && p[3] == 0;
             rows = rows && std::memcmp(p, line, 4) == 0;
             columns = columns && std::memcmp(p, base + x * 4, 4) == 0;
+            if (p[3] != 0) {
+                if (!colour) colour = p;
+                oneColour = oneColour && std::memcmp(p, colour, 3) == 0;
+            }
         }
-        if (!transparent && !rows && !columns) return out;
+        if (!transparent && !rows && !columns && !oneColour) return out;
     }
     if (transparent) {
         out.kind = RegionKind::Transparent;
     } else if (rows && columns) {
         out.kind = RegionKind::Uniform;
         std::memcpy(out.value, base, 4);
-    } else {
+    } else if (rows || columns) {
         out.kind = rows ? RegionKind::Rows : RegionKind::Columns;
+    } else {
+        out.kind = RegionKind::OneColour;
+        std::memcpy(out.value, colour, 3);
+        out.value[3] = 255;
     }
     return out;
+}
+
+namespace {
+// One pixel of blendRow.
+inline uint32_t blendPixel(uint32_t p, uint32_t q) {
+    const uint32_t a = p >> 24;
+    if (a == 0) return q;
+    if (a == 255) return p;
+    const uint32_t ia = 255 - a;
+    const uint32_t rb = ((((p & 0xFF00FFu) * a) >> 8) & 0xFF00FFu) + ((((q & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu);
+    const uint32_t g = ((((p & 0xFF00u) * a) >> 8) & 0xFF00u) + ((((q & 0xFF00u) * ia) >> 8) & 0xFF00u);
+    const uint32_t al = ((255 * a) >> 8) + (((q >> 24) * ia) >> 8);
+    return (al << 24) | rb | g;
+}
+
+#if defined(__SSE2__)
+// Four pixels at once in 16-bit lanes (every product fits: 255 * 255 < 65536).
+inline __m128i blend4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128(), alphas = _mm_set1_epi32(int(0xFF000000u)), c255 = _mm_set1_epi16(255);
+    const __m128i sa = _mm_and_si128(s, alphas);
+    const __m128i a32 = _mm_srli_epi32(s, 24);
+    const __m128i a16 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+    const __m128i aLo = _mm_unpacklo_epi32(a16, a16), aHi = _mm_unpackhi_epi32(a16, a16);
+    const __m128i s255 = _mm_or_si128(s, alphas);  // the alpha channel blends as if the source's were 255
+    const __m128i sLo = _mm_unpacklo_epi8(s255, zero), sHi = _mm_unpackhi_epi8(s255, zero);
+    const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    const __m128i rLo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sLo, aLo), 8),
+                                      _mm_srli_epi16(_mm_mullo_epi16(dLo, _mm_sub_epi16(c255, aLo)), 8));
+    const __m128i rHi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sHi, aHi), 8),
+                                      _mm_srli_epi16(_mm_mullo_epi16(dHi, _mm_sub_epi16(c255, aHi)), 8));
+    __m128i r = _mm_packus_epi16(rLo, rHi);
+    const __m128i full = _mm_cmpeq_epi32(sa, alphas), none = _mm_cmpeq_epi32(sa, zero);
+    r = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, r));
+    return _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, r));
+}
+#endif
+}  // namespace
+
+void blendRow(uint32_t* dst, const uint32_t* src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), alphas = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i sa = _mm_and_si128(s, alphas);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;  // nothing to add
+        auto* out = reinterpret_cast<__m128i*>(dst + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphas)) == 0xFFFF) {
+            _mm_storeu_si128(out, s);
+            continue;
+        }
+        _mm_storeu_si128(out, blend4(s, _mm_loadu_si128(out)));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = blendPixel(src[i], dst[i]);
+}
+
+void blendFill(uint32_t* dst, uint32_t p, int n) {
+    const uint32_t a = p >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        std::fill_n(dst, n, p);
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i s = _mm_set1_epi32(int(p));
+    for (; i + 4 <= n; i += 4) {
+        auto* out = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(out, blend4(s, _mm_loadu_si128(out)));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = blendPixel(p, dst[i]);
+}
+
+void fillBlended(uint32_t* dst, Rgba8 c, int n) {
+    // Per channel (255 - a) * d / 255 + c * a / 255, alpha (255 - a) * da / 255 + a: SDL's blended fill.
+    const uint32_t a = c.a, ia = 255 - a;
+    const uint32_t add = (a << 24) | ((c.r * a / 255) << 16) | ((c.g * a / 255) << 8) | (c.b * a / 255);
+    int i = 0;
+#if defined(__SSE2__)
+    // x / 255 for x below 65535 is (x + 1 + (x >> 8)) >> 8, in 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), inv = _mm_set1_epi16(int16_t(ia));
+    const __m128i plus = _mm_set1_epi32(int(add));
+    auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+    for (; i + 4 <= n; i += 4) {
+        auto* out = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv));
+        const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv));
+        _mm_storeu_si128(out, _mm_add_epi8(_mm_packus_epi16(lo, hi), plus));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t q = dst[i];
+        const uint32_t k = ((ia * (q >> 24) / 255) << 24) | ((ia * ((q >> 16) & 255) / 255) << 16) |
+                           ((ia * ((q >> 8) & 255) / 255) << 8) | (ia * (q & 255) / 255);
+        dst[i] = k + add;
+    }
 }
 
 size_t ComposeCache::KeyHash::operator()(const Key& k) const {
@@ -84,20 +196,21 @@ ComposeCache::Region ComposeCache::classify(const Texture& texture, const PixelR
     return e.region;
 }
 
-const uint8_t* ComposeCache::resampled(const Texture& texture, const PixelRect& region, int w, int h,
-                                       ScaleFilter filter, uint64_t frame, bool make) {
-    const size_t bytes = static_cast<size_t>(w) * h * 4;
+const uint8_t* ComposeCache::keep(std::unordered_map<Key, ResampledEntry, KeyHash>& map, const Texture& texture,
+                                  const PixelRect& region, int w, int h, ScaleFilter filter, uint64_t frame, bool make,
+                                  size_t bytesPerPixel) {
+    const size_t bytes = static_cast<size_t>(w) * h * bytesPerPixel;
     if (bytes > kResampledBudgetBytes / 4) return nullptr;
     std::weak_ptr<const Texture> owner = texture.weak_from_this();
     if (owner.expired()) return nullptr;
     const Key key{texture.id(), region.x, region.y, region.w, region.h, w, h, static_cast<int>(filter)};
     if (!make) {
-        auto kept = resampled_.find(key);
-        if (kept == resampled_.end() || kept->second.version != texture.version()) return nullptr;
+        auto kept = map.find(key);
+        if (kept == map.end() || kept->second.version != texture.version()) return nullptr;
         kept->second.lastFrame = frame;
         return kept->second.pixels.data();
     }
-    auto [it, fresh] = resampled_.try_emplace(key);
+    auto [it, fresh] = map.try_emplace(key);
     ResampledEntry& e = it->second;
     if (fresh) {
         e.pixels.resize(bytes);
@@ -106,54 +219,98 @@ const uint8_t* ComposeCache::resampled(const Texture& texture, const PixelRect& 
     }
     if (fresh || e.version != texture.version()) {
         const size_t stride = static_cast<size_t>(texture.width()) * 4;
-        resampleRgba(texture.data() + region.y * stride + static_cast<size_t>(region.x) * 4, region.w, region.h,
-                     stride, e.pixels.data(), w, h, static_cast<size_t>(w) * 4, filter);
+        const uint8_t* src = texture.data() + region.y * stride + static_cast<size_t>(region.x) * 4;
+        if (bytesPerPixel == 4)
+            resampleRgba(src, region.w, region.h, stride, e.pixels.data(), w, h, static_cast<size_t>(w) * 4, filter);
+        else
+            resampleAlpha(src, region.w, region.h, stride, e.pixels.data(), w, h, static_cast<size_t>(w), filter);
         e.version = texture.version();
     }
     e.lastFrame = frame;
-    // Within budget, least recently used first (never the one just asked for).
-    while (resampledBytes_ > kResampledBudgetBytes && resampled_.size() > 1) {
-        auto oldest = resampled_.end();
-        for (auto o = resampled_.begin(); o != resampled_.end(); ++o)
-            if (o != it && (oldest == resampled_.end() || o->second.lastFrame < oldest->second.lastFrame)) oldest = o;
-        resampledBytes_ -= oldest->second.pixels.size();
-        resampled_.erase(oldest);
-    }
+    trim(map, key);
     return e.pixels.data();
 }
 
+void ComposeCache::trim(const std::unordered_map<Key, ResampledEntry, KeyHash>& justUsed, const Key& keep) {
+    // Within budget, least recently used first (never the one just asked for).
+    while (resampledBytes_ > kResampledBudgetBytes) {
+        std::unordered_map<Key, ResampledEntry, KeyHash>* from = nullptr;
+        std::unordered_map<Key, ResampledEntry, KeyHash>::iterator oldest;
+        for (auto* map : {&resampled_, &alpha_})
+            for (auto o = map->begin(); o != map->end(); ++o) {
+                if (map == &justUsed && o->first == keep) continue;
+                if (!from || o->second.lastFrame < oldest->second.lastFrame) {
+                    from = map;
+                    oldest = o;
+                }
+            }
+        if (!from) return;
+        resampledBytes_ -= oldest->second.pixels.size();
+        from->erase(oldest);
+    }
+}
+
+const uint8_t* ComposeCache::resampled(const Texture& texture, const PixelRect& region, int w, int h,
+                                       ScaleFilter filter, uint64_t frame, bool make) {
+    return keep(resampled_, texture, region, w, h, filter, frame, make, 4);
+}
+
+const uint8_t* ComposeCache::resampledAlpha(const Texture& texture, const PixelRect& region, int w, int h,
+                                            ScaleFilter filter, uint64_t frame, bool make) {
+    return keep(alpha_, texture, region, w, h, filter, frame, make, 1);
+}
+
+bool ComposeCache::opaque(const Texture& texture, uint64_t frame) {
+    auto scan = [&] {
+        const uint8_t* p = texture.data();
+        uint8_t all = 255;
+        for (size_t i = 3, n = texture.byteSize(); i < n; i += 4) all &= p[i];
+        return all == 255;
+    };
+    std::weak_ptr<const Texture> owner = texture.weak_from_this();
+    if (owner.expired()) return scan();
+    RegionEntry& e = opacity_[texture.id()];
+    if (e.version != texture.version() || e.owner.expired()) {
+        e.region.value[3] = scan() ? 1 : 0;
+        e.version = texture.version();
+        e.owner = std::move(owner);
+    }
+    e.lastFrame = frame;
+    return e.region.value[3] == 1;
+}
+
 void ComposeCache::sweep(uint64_t frame, uint64_t keepFrames) {
+    for (auto it = opacity_.begin(); it != opacity_.end();)
+        it = it->second.owner.expired() || it->second.lastFrame + keepFrames < frame ? opacity_.erase(it) : std::next(it);
     for (auto it = regions_.begin(); it != regions_.end();)
         it = it->second.owner.expired() || it->second.lastFrame + keepFrames < frame ? regions_.erase(it)
                                                                                     : std::next(it);
     // Resampled pieces serve draws that change from frame to frame; a draw that holds still is baked,
     // so they need not live long.
     const uint64_t keepResampled = std::min<uint64_t>(keepFrames, 120);
-    for (auto it = resampled_.begin(); it != resampled_.end();) {
-        const bool dead = it->second.owner.expired() || it->second.lastFrame + keepResampled < frame;
-        if (dead) resampledBytes_ -= it->second.pixels.size();
-        it = dead ? resampled_.erase(it) : std::next(it);
-    }
+    for (auto* map : {&resampled_, &alpha_})
+        for (auto it = map->begin(); it != map->end();) {
+            const bool dead = it->second.owner.expired() || it->second.lastFrame + keepResampled < frame;
+            if (dead) resampledBytes_ -= it->second.pixels.size();
+            it = dead ? map->erase(it) : std::next(it);
+        }
 }
 
 void ComposeCache::clear() {
     regions_.clear();
+    opacity_.clear();
     resampled_.clear();
+    alpha_.clear();
     resampledBytes_ = 0;
 }
 
 }  // namespace renderdetail
 
-Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, uint8_t* out, int pitch, bool keepPieces) {
+// The pieces of the draw's result inside `win` (one, or up to nine when sliced), their kinds, the
+// transparent piece left out (`hole`, -1 for none), and whether the pieces cover the whole window.
+void Renderer::plan(const Draw& d, const SDL_Rect& win, std::array<Piece, 9>& pieces, int& n, int& hole, bool& full) {
     const int dw = d.dst.w, dh = d.dst.h;
-    struct Piece {
-        PixelRect src;  // texture pixels, y-up
-        SDL_Rect dst;   // result pixels, y-down
-        SDL_Rect vis;   // the part of dst inside `win`
-        ComposeCache::Region region;
-    };
-    std::array<Piece, 9> pieces;
-    int n = 0;
+    n = 0;
     auto add = [&](const PixelRect& s, const SDL_Rect& q) {
         Piece p{s, q, {}, {}};
         if (SDL_IntersectRect(&q, &win, &p.vis)) pieces[n++] = p;
@@ -173,23 +330,12 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, uint8_t
     } else {
         add(d.src, SDL_Rect{0, 0, dw, dh});
     }
-
-    auto at = [&](int x, int y) {
-        return reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y - win.y) * pitch +
-                                           static_cast<size_t>(x - win.x) * 4);
-    };
-    auto fill = [&](const SDL_Rect& r, uint32_t value) {
-        for (int y = r.y; y < r.y + r.h; ++y) std::fill_n(at(r.x, y), r.w, value);
-    };
-
     // The pieces tile the result, so they cover the window unless some were left out.
     int64_t covered = 0;
     for (int i = 0; i < n; ++i) covered += int64_t{pieces[i].vis.w} * pieces[i].vis.h;
-    const bool full = covered == int64_t{win.w} * win.h;
-    if (!full) fill(win, 0);
-
+    full = covered == int64_t{win.w} * win.h;
     for (int i = 0; i < n; ++i) pieces[i].region = composer_->classify(*d.texture, pieces[i].src, frame_);
-    int hole = -1;
+    hole = -1;
     if (d.sliced) {
         // Only a hole worth the extra blits: the middle of a frame, not a sliver.
         int64_t best = int64_t{win.w} * win.h / 16;
@@ -201,6 +347,31 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, uint8_t
             }
         }
     }
+}
+
+SDL_Rect Renderer::holeOf(const Draw& d) {
+    std::array<Piece, 9> pieces;
+    int n = 0, hole = -1;
+    bool full = false;
+    plan(d, SDL_Rect{0, 0, d.dst.w, d.dst.h}, pieces, n, hole, full);
+    return hole >= 0 ? pieces[hole].vis : SDL_Rect{0, 0, 0, 0};
+}
+
+Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, renderdetail::ComposeSink& out, bool keepPieces) {
+    std::array<Piece, 9> pieces;
+    int n = 0, hole = -1;
+    bool full = false;
+    plan(d, win, pieces, n, hole, full);
+
+    // A row of the result handed to the sink, written and put back.
+    auto rowOut = [&](int x, int y, int w, auto&& write) {
+        uint32_t* row = out.row(x, y, w);
+        const uint32_t alpha = write(row);
+        out.put(x, y, w);
+        return alpha;
+    };
+
+    if (!full) out.fill(win, 0);
 
     const TintTable tint(d.tint);
     const Texture& texture = *d.texture;
@@ -213,16 +384,17 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, uint8_t
         const SDL_Rect& q = p.dst;
         const SDL_Rect& v = p.vis;
         const uint8_t* src = texture.data() + p.src.y * stride + static_cast<size_t>(p.src.x) * 4;
+        const bool scaled = p.src.w != q.w || p.src.h != q.h;
         // A repeated row or column is resampled once, as a one pixel wide (high) picture: interpolating
         // or box-averaging equal pixels gives back that pixel, to the same rounding.
         switch (p.region.kind) {
             case RegionKind::Transparent:
-                fill(v, 0);
+                out.fill(v, 0);
                 alphaAnd = 0;
                 break;
             case RegionKind::Uniform: {
                 const uint32_t value = tint(p.region.value);
-                fill(v, value);
+                out.fill(v, value);
                 alphaAnd &= value >> 24;
                 break;
             }
@@ -233,25 +405,76 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, uint8_t
                     // Result rows run top down, resampled ones bottom up.
                     const uint32_t value = tint(&temp[static_cast<size_t>(q.h - 1 - (y - q.y)) * 4]);
                     alphaAnd &= value >> 24;
-                    std::fill_n(at(v.x, y), v.w, value);
+                    out.fill(SDL_Rect{v.x, y, v.w, 1}, value);
                 }
                 break;
             }
             case RegionKind::Columns: {
-                temp.resize(static_cast<size_t>(q.w) * 4);
+                temp.resize(static_cast<size_t>(q.w) * 4 + static_cast<size_t>(v.w) * 4);
                 resampleRgba(src, p.src.w, 1, stride, temp.data(), q.w, 1, static_cast<size_t>(q.w) * 4, d.filter);
-                uint32_t* first = at(v.x, v.y);
-                alphaAnd &= convertRow(&temp[static_cast<size_t>(v.x - q.x) * 4], v.w, first, tint);
-                for (int y = v.y + 1; y < v.y + v.h; ++y) std::memcpy(at(v.x, y), first, static_cast<size_t>(v.w) * 4);
+                auto* line = reinterpret_cast<uint32_t*>(temp.data() + static_cast<size_t>(q.w) * 4);
+                alphaAnd &= convertRow(&temp[static_cast<size_t>(v.x - q.x) * 4], v.w, line, tint);
+                for (int y = v.y; y < v.y + v.h; ++y)
+                    rowOut(v.x, y, v.w, [&](uint32_t* row) {
+                        std::memcpy(row, line, static_cast<size_t>(v.w) * 4);
+                        return 0u;
+                    });
                 break;
             }
+            case RegionKind::OneColour:
+                if (scaled) {
+                    // Only the alpha differs from pixel to pixel: a quarter of the pixels to resample.
+                    const uint8_t* base = nullptr;
+                    size_t bstride = 0;
+                    int ox = 0, oy = 0;
+                    if (const uint8_t* kept = composer_->resampledAlpha(texture, p.src, q.w, q.h, d.filter, frame_, keepPieces)) {
+                        base = kept;
+                        bstride = static_cast<size_t>(q.w);
+                    } else {
+                        ox = v.x - q.x;
+                        oy = q.h - (v.y - q.y) - v.h;
+                        bstride = static_cast<size_t>(v.w);
+                        temp.resize(bstride * v.h);
+                        if (!resampleAlphaWindow(src, p.src.w, p.src.h, stride, q.w, q.h, PixelRect{ox, oy, v.w, v.h},
+                                                 temp.data(), bstride, d.filter)) {
+                            ox = oy = 0;
+                            bstride = static_cast<size_t>(q.w);
+                            temp.resize(bstride * q.h);
+                            resampleAlpha(src, p.src.w, p.src.h, stride, temp.data(), q.w, q.h, bstride, d.filter);
+                        }
+                        base = temp.data();
+                    }
+                    // What the tint makes of the colour at each alpha (a transparent pixel stays 0, as a
+                    // resample of the whole pixels gives).
+                    const uint32_t rgb = tint.r[p.region.value[0]] | tint.g[p.region.value[1]] | tint.b[p.region.value[2]];
+                    const uint32_t tintAlpha = d.tint.a;
+                    for (int y = v.y; y < v.y + v.h; ++y) {
+                        const int ly = q.h - 1 - (y - q.y);
+                        const uint8_t* as = base + static_cast<size_t>(ly - oy) * bstride + static_cast<size_t>(v.x - q.x - ox);
+                        alphaAnd &= rowOut(v.x, y, v.w, [&](uint32_t* __restrict row) {
+                            uint32_t all = 0xFF;
+                            const uint8_t* __restrict in = as;
+                            const int w = v.w;
+                            for (int x = 0; x < w; ++x) {
+                                const uint32_t a = in[x];
+                                all &= a;
+                                // (a * t + 127) / 255 as the tint's table has it; exact below 65535.
+                                const uint32_t m = a * tintAlpha + 127;
+                                row[x] = a ? ((m + 1 + (m >> 8)) >> 8) << 24 | rgb : 0;
+                            }
+                            return (tint.a[all] >> 24) == 255 ? 0xFFu : 0u;
+                        });
+                    }
+                    break;
+                }
+                [[fallthrough]];
             case RegionKind::General: {
                 // The piece's pixels, bottom row first: (lx, ly) of the piece is at
                 // base + (ly - oy) * bstride + (lx - ox) * 4.
                 const uint8_t* base = src;
                 size_t bstride = stride;
                 int ox = 0, oy = 0;
-                if (p.src.w != q.w || p.src.h != q.h) {
+                if (scaled) {
                     if (const uint8_t* kept = composer_->resampled(texture, p.src, q.w, q.h, d.filter, frame_, keepPieces)) {
                         base = kept;
                         bstride = static_cast<size_t>(q.w) * 4;
@@ -274,7 +497,7 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, uint8_t
                 for (int y = v.y; y < v.y + v.h; ++y) {
                     const int ly = q.h - 1 - (y - q.y);
                     const uint8_t* row = base + static_cast<size_t>(ly - oy) * bstride + static_cast<size_t>(v.x - q.x - ox) * 4;
-                    alphaAnd &= convertRow(row, v.w, at(v.x, y), tint);
+                    alphaAnd &= rowOut(v.x, y, v.w, [&](uint32_t* dst) { return convertRow(row, v.w, dst, tint); });
                 }
                 break;
             }
@@ -315,6 +538,18 @@ bool Renderer::drawComposed(const Draw& d) {
     }
     SDL_Rect vis;
     if (!SDL_IntersectRect(&d.dst, &view, &vis)) return true;
+    const SDL_Rect win{vis.x - d.dst.x, vis.y - d.dst.y, vis.w, vis.h};
+    if (surface_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // Headless, the output is memory at hand: the result is blended onto it as it is composed,
+        // with SDL's rounding, once what SDL still has queued is drawn. No scratch texture, no second
+        // pass over the pixels.
+        flushClear(false);
+        SDL_RenderFlush(renderer_);
+        BlendSink sink(static_cast<uint8_t*>(surface_->pixels), surface_->pitch, SDL_Point{d.dst.x, d.dst.y}, blendLine_);
+        compose(d, win, sink, true);
+        ++stats_.composedDraws;
+        return true;
+    }
     Scratch& s = *scratch_;
     if (!s.tex || s.w < vis.w || s.h < vis.h) {
         // Grows to the largest visible part asked for; never beyond the output.
@@ -330,8 +565,8 @@ bool Renderer::drawComposed(const Draw& d) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(s.tex, &area, &pixels, &pitch) != 0) return false;
-    const SDL_Rect win{vis.x - d.dst.x, vis.y - d.dst.y, vis.w, vis.h};
-    Composed c = compose(d, win, static_cast<uint8_t*>(pixels), pitch, true);
+    BufferSink sink(static_cast<uint8_t*>(pixels), pitch, win);
+    Composed c = compose(d, win, sink, true);
     SDL_UnlockTexture(s.tex);
     const SDL_BlendMode blend = c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     if (s.blend != blend) {

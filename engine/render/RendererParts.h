@@ -3,6 +3,9 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -56,6 +59,14 @@ bool convertRows(const uint8_t* src, size_t srcStride, int w, int h, uint8_t* ds
 // One RGBA row -> one ARGB8888 row through `tint`; returns the AND of the written alphas.
 uint32_t convertRow(const uint8_t* src, int w, uint32_t* dst, const TintTable& tint);
 
+// Blending, as SDL's software renderer blends an ARGB8888 texture onto an ARGB8888 target (the same
+// rounding, so that a result blended here and one drawn by SDL show the same pixels): each channel
+// (s * a >> 8) + (d * (255 - a) >> 8), alpha as if the source's were 255; a = 255 copies, a = 0 keeps.
+void blendRow(uint32_t* dst, const uint32_t* src, int n);
+void blendFill(uint32_t* dst, uint32_t value, int n);
+// `n` pixels under a fill of `colour` (alpha below 255), as SDL's software renderer blends a fill.
+void fillBlended(uint32_t* dst, Rgba8 colour, int n);
+
 // What the pixels of a texture region are like, so that composing a scaled copy need not resample
 // what is the same all over: nine-slice centres are one colour (or nothing at all, in a frame), and
 // edges repeat one row or column along their length.
@@ -65,6 +76,7 @@ enum class RegionKind : uint8_t {
     Uniform,      // one RGBA value
     Rows,         // each row one value (the same along x)
     Columns,      // each column one value (every row the same)
+    OneColour,    // every pixel that is not transparent has one RGB value; only the alpha differs
 };
 
 // Region kinds and resampled pixels of texture regions, kept for the textures that are drawn scaled,
@@ -74,7 +86,7 @@ class ComposeCache {
 public:
     struct Region {
         RegionKind kind = RegionKind::General;
-        uint8_t value[4] = {0, 0, 0, 0};  // the RGBA value of a Uniform region
+        uint8_t value[4] = {0, 0, 0, 0};  // the RGBA value of a Uniform region; the RGB of a OneColour one
     };
     // The kind of `region` (texture pixels, inside the texture) as the texture is now.
     Region classify(const Texture& texture, const PixelRect& region, uint64_t frame);
@@ -83,12 +95,18 @@ public:
     // `make`), then resample yourself.
     const uint8_t* resampled(const Texture& texture, const PixelRect& region, int w, int h, ScaleFilter filter,
                              uint64_t frame, bool make);
+    // The same for a OneColour region: its alpha alone (resampleAlpha), w bytes a row.
+    const uint8_t* resampledAlpha(const Texture& texture, const PixelRect& region, int w, int h, ScaleFilter filter,
+                                  uint64_t frame, bool make);
     // Drops entries of dead textures, stale versions and entries unused for `keepFrames`.
     void sweep(uint64_t frame, uint64_t keepFrames);
     void clear();
     size_t resampledBytes() const { return resampledBytes_; }
 
-    static constexpr size_t kResampledBudgetBytes = size_t{32} << 20;
+    // Whether every pixel of the texture is opaque, as it is now.
+    bool opaque(const Texture& texture, uint64_t frame);
+
+    static constexpr size_t kResampledBudgetBytes = size_t{4} << 20;
 
 private:
     struct Key {
@@ -112,14 +130,71 @@ private:
         uint64_t lastFrame = 0;
         std::weak_ptr<const Texture> owner;
     };
+    const uint8_t* keep(std::unordered_map<Key, ResampledEntry, KeyHash>& map, const Texture& texture,
+                        const PixelRect& region, int w, int h, ScaleFilter filter, uint64_t frame, bool make,
+                        size_t bytesPerPixel);
+    void trim(const std::unordered_map<Key, ResampledEntry, KeyHash>& map, const Key& keep);
     std::unordered_map<Key, RegionEntry, KeyHash> regions_;
+    std::unordered_map<uint64_t, RegionEntry> opacity_;  // by texture id; value[3] 1 when opaque
     std::unordered_map<Key, ResampledEntry, KeyHash> resampled_;
-    size_t resampledBytes_ = 0;
+    std::unordered_map<Key, ResampledEntry, KeyHash> alpha_;  // of OneColour regions
+    size_t resampledBytes_ = 0;  // both maps
 };
 
 // Kind of `region` of `texture` by looking at every pixel (stops at the first pixel that rules out
 // all but General).
 ComposeCache::Region classifyRegion(const Texture& texture, const PixelRect& region);
+
+// Where compose() puts a result: into a buffer (a bake, the scratch texture), or blended straight
+// onto the headless output.
+struct ComposeSink {
+    // Room for `n` pixels of result row `y` from column `x` (result pixels, top-left origin).
+    virtual uint32_t* row(int x, int y, int n) = 0;
+    // The pixels handed out by the last row() are written.
+    virtual void put(int x, int y, int n) = 0;
+    // `r` (result pixels) all `value`.
+    virtual void fill(const SDL_Rect& r, uint32_t value) = 0;
+
+protected:
+    ~ComposeSink() = default;
+};
+
+// ARGB8888 rows into a buffer whose first pixel is result pixel (win.x, win.y).
+struct BufferSink final : ComposeSink {
+    uint8_t* out;
+    int pitch;
+    SDL_Rect win;
+    BufferSink(uint8_t* o, int p, const SDL_Rect& w) : out(o), pitch(p), win(w) {}
+    uint32_t* at(int x, int y) const {
+        return reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y - win.y) * pitch + static_cast<size_t>(x - win.x) * 4);
+    }
+    uint32_t* row(int x, int y, int) override { return at(x, y); }
+    void put(int, int, int) override {}
+    void fill(const SDL_Rect& r, uint32_t value) override {
+        for (int y = r.y; y < r.y + r.h; ++y) std::fill_n(at(r.x, y), r.w, value);
+    }
+};
+
+// Blends results onto an ARGB8888 surface where result pixel (0, 0) lands on `origin`.
+struct BlendSink final : ComposeSink {
+    uint8_t* pixels;
+    int pitch;
+    SDL_Point origin;
+    std::vector<uint32_t>& line;
+    BlendSink(uint8_t* p, int pi, SDL_Point o, std::vector<uint32_t>& l) : pixels(p), pitch(pi), origin(o), line(l) {}
+    uint32_t* target(int x, int y) const {
+        return reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(origin.y + y) * pitch) + origin.x + x;
+    }
+    uint32_t* row(int, int, int n) override {
+        if (line.size() < static_cast<size_t>(n)) line.resize(n);
+        return line.data();
+    }
+    void put(int x, int y, int n) override { blendRow(target(x, y), line.data(), n); }
+    void fill(const SDL_Rect& r, uint32_t value) override {
+        if ((value >> 24) == 0) return;
+        for (int y = r.y; y < r.y + r.h; ++y) blendFill(target(r.x, y), value, r.w);
+    }
+};
 
 }  // namespace eng::renderdetail
 
@@ -174,28 +249,43 @@ inline size_t Renderer::BakeKeyHash::operator()(const BakeKey& k) const {
     return static_cast<size_t>(h);
 }
 
+// One piece of a draw's result being composed.
+struct Renderer::Piece {
+    PixelRect src;  // texture pixels, y-up
+    SDL_Rect dst;   // result pixels, y-down
+    SDL_Rect vis;   // the part of dst inside the window composed
+    renderdetail::ComposeCache::Region region;
+};
+
+// A baked result: one texture, or, when composing leaves a transparent middle out (a frame), the
+// up to four bands around it, so the middle takes no memory. Band rectangles are result pixels.
 struct Renderer::Baked {
-    SDL_Texture* tex = nullptr;
+    struct Band {
+        SDL_Texture* tex = nullptr;
+        SDL_Rect rect{0, 0, 0, 0};
+        bool opaque = false;
+    };
+    std::array<Band, 4> bands{};
+    int count = 0;
     uint64_t version = 0;  // of the texture it was built from
     size_t bytes = 0;
-    bool opaque = false;
-    SDL_Rect hole{0, 0, 0, 0};  // transparent part left out when drawing (result pixels); w 0 when none
     uint64_t lastFrame = 0;
     std::weak_ptr<const Texture> owner;
+    bool opaque() const { return count == 1 && bands[0].opaque; }
     Baked() = default;
     Baked(Baked&& o) noexcept { *this = std::move(o); }
     Baked& operator=(Baked&& o) noexcept {
-        std::swap(tex, o.tex);
+        std::swap(bands, o.bands);
+        std::swap(count, o.count);
         version = o.version;
         bytes = o.bytes;
-        opaque = o.opaque;
-        hole = o.hole;
         lastFrame = o.lastFrame;
         owner = std::move(o.owner);
         return *this;
     }
     ~Baked() {
-        if (tex) SDL_DestroyTexture(tex);
+        for (Band& b : bands)
+            if (b.tex) SDL_DestroyTexture(b.tex);
     }
 };
 
@@ -236,6 +326,7 @@ struct Renderer::Draw {
     SpriteBorder border;
     float borderScale = 1.f;
     Rect spriteRect;  // the float source rectangle, for slicing
+    bool label = false;  // a text label: composed, never baked or uploaded in the software renderer
 };
 
 }  // namespace eng

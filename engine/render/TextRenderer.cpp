@@ -227,17 +227,43 @@ std::shared_ptr<Texture> TextRenderer::rasterise(const TextLayout& layout, const
 }
 
 TextRenderer::Label TextRenderer::label(std::string_view text, const TextStyle& style, const Rect& box) {
+    return cached(text, style, box, false);
+}
+
+TextRenderer::Label TextRenderer::glyphs(std::string_view text, const TextStyle& style, const Rect& box) {
+    return cached(text, style, box, true);
+}
+
+std::string TextRenderer::keyOf(std::string_view text, const TextStyle& style, const Rect& box, bool white, int* size) {
+    *size = style.bestFit ? fitSize(text, style, box.w, box.h) : style.size;
+    const int limit = wrapLimit(style, box.w);
+    // White labels have a key no colour can give ("w" after the channels).
+    std::string key = styleKey(text, style.font.empty() ? defaultFontPath() : style.font, *size,
+                               white ? Color::white() : style.color, limit, style.alignH, style.lineSpacing);
+    if (white) key += ",w";
+    return key;
+}
+
+bool TextRenderer::hasGlyphs(std::string_view text, const TextStyle& style, const Rect& box) {
+    int size = 0;
+    return !text.empty() && labels_.count(keyOf(text, style, box, true, &size)) > 0;
+}
+
+TextRenderer::Label TextRenderer::cached(std::string_view text, const TextStyle& style, const Rect& box, bool white) {
     Label out;
     if (text.empty()) return out;
-    const int size = style.bestFit ? fitSize(text, style, box.w, box.h) : style.size;
-    const int limit = wrapLimit(style, box.w);
-    std::string key = styleKey(text, style.font.empty() ? defaultFontPath() : style.font, size, style.color, limit,
-                               style.alignH, style.lineSpacing);
+    int size = 0;
+    std::string key = keyOf(text, style, box, white, &size);
     auto it = labels_.find(key);
     if (it == labels_.end()) {
         TextLayout l = layoutAt(text, style, size, box.w, 0);
-        CachedLabel entry{rasterise(l, style), size, frame_};
-        if (entry.texture) labelBytes_ += entry.texture->byteSize();
+        TextStyle s = style;
+        if (white) s.color = Color::white();
+        CachedLabel entry{rasterise(l, s), size, frame_};
+        if (entry.texture) {
+            labelBytes_ += entry.texture->byteSize();
+            ++rendered_;
+        }
         it = labels_.emplace(std::move(key), std::move(entry)).first;
     }
     it->second.lastFrame = frame_;

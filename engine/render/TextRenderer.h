@@ -1,9 +1,12 @@
 // Laying out and rasterising text labels.
 //
-// A label is the text block drawn once into a texture (colour and alpha included) and cached, keyed
-// by text, font, size, colour, wrap width, alignment and line spacing, so a label that does not change
-// costs one plain blit per frame. Best-fit sizes are cached the same way. Entries unused for a while
-// are dropped (see `endFrame`). All sizes are screen pixels. Main thread only.
+// A label is the text block drawn once into a texture and cached, so a label that does not change is
+// not rendered again. Drawing uses glyph labels: the glyphs' coverage in white, keyed by text, font,
+// size, wrap width, alignment and line spacing but not colour, which the renderer applies as a tint,
+// so a fade or a colour change reuses the rendered text. `label` gives the text in its colour
+// instead, for callers that want the finished pixels. Best-fit sizes are cached the same way.
+// Entries unused for a while are dropped (see `endFrame`), and all of them together stay under
+// kBudgetBytes. All sizes are screen pixels. Main thread only.
 #pragma once
 #include <list>
 #include <memory>
@@ -56,12 +59,21 @@ public:
         int size = 0;
     };
     Label label(std::string_view text, const TextStyle& style, const Rect& box);
+    // The same label with every glyph white (its alpha the glyphs' coverage) whatever `style.color`:
+    // what drawing tints with the colour.
+    Label glyphs(std::string_view text, const TextStyle& style, const Rect& box);
+    // Whether glyphs() has that label rendered already.
+    bool hasGlyphs(std::string_view text, const TextStyle& style, const Rect& box);
+
+    // Labels rendered (rasterised) since the renderer was made, for tests and benchmarks.
+    uint64_t rendered() const { return rendered_; }
+    size_t labelBytes() const { return labelBytes_; }
 
     // Called once per frame by the renderer: drops labels unused for `kKeepFrames` frames and keeps
     // the total under `kBudgetBytes`.
     void endFrame();
     static constexpr int kKeepFrames = 300;
-    static constexpr size_t kBudgetBytes = size_t{48} << 20;
+    static constexpr size_t kBudgetBytes = size_t{4} << 20;
 
     size_t cachedLabels() const { return labels_.size(); }
     FontCache& fonts() { return fonts_; }
@@ -74,12 +86,15 @@ private:
     };
     TextLayout layoutAt(std::string_view text, const TextStyle& style, int size, float boxW, float boxH);
     std::shared_ptr<Texture> rasterise(const TextLayout& layout, const TextStyle& style);
+    Label cached(std::string_view text, const TextStyle& style, const Rect& box, bool white);
+    std::string keyOf(std::string_view text, const TextStyle& style, const Rect& box, bool white, int* size);
 
     FontCache fonts_;
     std::unordered_map<std::string, CachedLabel> labels_;
     std::unordered_map<std::string, std::pair<int, uint64_t>> fitSizes_;  // size, last frame used
     size_t labelBytes_ = 0;
     uint64_t frame_ = 0;
+    uint64_t rendered_ = 0;
 };
 
 }  // namespace eng

@@ -50,31 +50,33 @@ void boxReduce(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t
     }
 }
 
+// The two source pixels each result pixel of a bilinear resample along one axis interpolates.
+struct Tap {
+    int i0, i1;
+    uint32_t f;  // weight of i1, 0..256
+};
+std::vector<Tap> taps(int srcN, int dstN) {
+    std::vector<Tap> t(dstN);
+    const double scale = static_cast<double>(srcN) / dstN;
+    for (int i = 0; i < dstN; ++i) {
+        double s = std::clamp((i + 0.5) * scale - 0.5, 0.0, static_cast<double>(srcN - 1));
+        int i0 = static_cast<int>(s);
+        uint32_t f = static_cast<uint32_t>((s - i0) * 256 + 0.5);
+        if (f >= 256) {
+            i0 = std::min(i0 + 1, srcN - 1);
+            f = 0;
+        }
+        t[i] = {i0, std::min(i0 + 1, srcN - 1), f};
+    }
+    return t;
+}
+
 // Integer bilinear with 8-bit weights, done separably: each source row is interpolated across once
 // (into premultiplied sums) and reused by every result row that needs it. Colours are weighted by
 // alpha, so transparent pixels do not darken the edges of shapes. Computes the `win` part of the
 // `dstW` x `dstH` result into `dst` (the window's first pixel, rows `dstStride` apart).
 void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH, const PixelRect& win,
               uint8_t* dst, size_t dstStride) {
-    struct Tap {
-        int i0, i1;
-        uint32_t f;  // weight of i1, 0..256
-    };
-    auto taps = [](int srcN, int dstN) {
-        std::vector<Tap> t(dstN);
-        const double scale = static_cast<double>(srcN) / dstN;
-        for (int i = 0; i < dstN; ++i) {
-            double s = std::clamp((i + 0.5) * scale - 0.5, 0.0, static_cast<double>(srcN - 1));
-            int i0 = static_cast<int>(s);
-            uint32_t f = static_cast<uint32_t>((s - i0) * 256 + 0.5);
-            if (f >= 256) {
-                i0 = std::min(i0 + 1, srcN - 1);
-                f = 0;
-            }
-            t[i] = {i0, std::min(i0 + 1, srcN - 1), f};
-        }
-        return t;
-    };
     const std::vector<Tap> tx = taps(srcW, dstW), ty = taps(srcH, dstH);
     // A source row interpolated across, in one of two forms. Straight (rows without transparency):
     // r, g, b times 256. Premultiplied: r*a, g*a, b*a (each <= 255 * 255 * 256) and a (<= 255 * 256).
@@ -155,13 +157,78 @@ void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW
     }
 }
 
+// The alpha channel alone of what boxReduce gives, from pixels `step` bytes apart (alpha at +3
+// for RGBA) into one byte a pixel.
+void boxReduceAlpha(const uint8_t* src, int step, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW,
+                    int dstH, size_t dstStride) {
+    const int at = step == 4 ? 3 : 0;
+    std::vector<int> x0(dstW + 1);
+    for (int i = 0; i <= dstW; ++i) x0[i] = static_cast<int>(static_cast<int64_t>(i) * srcW / dstW);
+    for (int y = 0; y < dstH; ++y) {
+        int ya = static_cast<int>(static_cast<int64_t>(y) * srcH / dstH);
+        int yb = std::max(ya + 1, static_cast<int>(static_cast<int64_t>(y + 1) * srcH / dstH));
+        uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
+        for (int x = 0; x < dstW; ++x) {
+            int xa = x0[x], xb = std::max(xa + 1, x0[x + 1]);
+            uint64_t a = 0, n = 0;
+            for (int sy = ya; sy < yb; ++sy) {
+                const uint8_t* p = src + sy * srcStride + static_cast<size_t>(xa) * step + at;
+                for (int sx = xa; sx < xb; ++sx, p += step) a += *p;
+                n += static_cast<uint64_t>(xb - xa);
+            }
+            out[x] = a == 0 ? 0 : static_cast<uint8_t>((a + n / 2) / n);
+        }
+    }
+}
+
+// The alpha channel alone of what `bilinear` gives (the same weights and rounding), from pixels
+// `step` bytes apart into one byte a pixel.
+void bilinearAlpha(const uint8_t* src, int step, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
+                   const PixelRect& win, uint8_t* dst, size_t dstStride) {
+    const int at = step == 4 ? 3 : 0;
+    const std::vector<Tap> tx = taps(srcW, dstW), ty = taps(srcH, dstH);
+    // A source row interpolated across: alpha times 256.
+    std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(win.w), std::vector<uint32_t>(win.w)};
+    int rowOf[2] = {-1, -1};
+    std::vector<int> i0(win.w), i1(win.w);
+    std::vector<uint32_t> w0(win.w), w1(win.w);
+    for (int x = 0; x < win.w; ++x) {
+        const Tap& t = tx[win.x + x];
+        i0[x] = t.i0 * step + at;
+        i1[x] = t.i1 * step + at;
+        w1[x] = t.f;
+        w0[x] = 256 - t.f;
+    }
+    const int n = win.w;
+    auto get = [&](int row, int keep) -> const uint32_t* {
+        for (int k = 0; k < 2; ++k)
+            if (rowOf[k] == row) return rows[k].data();
+        const int k = keep == 0 ? 1 : 0;
+        const uint8_t* line = src + row * srcStride;
+        uint32_t* __restrict out = rows[k].data();
+        const int *__restrict a = i0.data(), *__restrict b = i1.data();
+        const uint32_t *__restrict wa = w0.data(), *__restrict wb = w1.data();
+        for (int x = 0; x < n; ++x) out[x] = line[a[x]] * wa[x] + line[b[x]] * wb[x];
+        rowOf[k] = row;
+        return out;
+    };
+    for (int y = win.y; y < win.y + win.h; ++y) {
+        const uint32_t* __restrict h0 = get(ty[y].i0, -1);
+        const int k0 = rowOf[0] == ty[y].i0 ? 0 : 1;
+        const uint32_t* __restrict h1 = ty[y].i1 == ty[y].i0 ? h0 : get(ty[y].i1, k0);
+        const uint32_t fy = ty[y].f, gy = 256 - fy;
+        uint8_t* __restrict out = dst + static_cast<size_t>(y - win.y) * dstStride;
+        for (int x = 0; x < n; ++x) out[x] = static_cast<uint8_t>((h0[x] * gy + h1[x] * fy + 32768) >> 16);
+    }
+}
+
 }  // namespace
 
 namespace detail {
 
 namespace {
 constexpr size_t kRecycleMinBytes = size_t{64} << 10;
-constexpr size_t kRecycleMaxBytes = size_t{48} << 20;
+constexpr size_t kRecycleMaxBytes = size_t{4} << 20;
 constexpr size_t kRecycleMaxBlocks = 16;
 struct Recycler {
     std::mutex mutex;
@@ -269,6 +336,54 @@ void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint
     const size_t midStride = static_cast<size_t>(midW) * 4;
     boxReduce(src, srcW, srcH, srcStride, mid.data(), midW, midH, midStride);
     resampleRgbaWindow(mid.data(), midW, midH, midStride, dstW, dstH, all, dst, dstStride, filter);
+}
+
+bool resampleAlphaWindow(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
+                         const PixelRect& window, uint8_t* out, size_t outStride, ScaleFilter filter) {
+    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return true;
+    const PixelRect win = window.intersected({0, 0, dstW, dstH});
+    if (win.empty()) return true;
+    if (srcW == dstW && srcH == dstH) {
+        for (int y = 0; y < win.h; ++y) {
+            const uint8_t* in = src + (win.y + y) * srcStride + static_cast<size_t>(win.x) * 4 + 3;
+            uint8_t* o = out + y * outStride;
+            for (int x = 0; x < win.w; ++x) o[x] = in[x * 4];
+        }
+        return true;
+    }
+    if (filter == ScaleFilter::Nearest) {
+        std::vector<int> sx(win.w);
+        for (int x = 0; x < win.w; ++x)
+            sx[x] = clampInt(static_cast<int>((static_cast<int64_t>(2 * (win.x + x) + 1) * srcW) / (2 * dstW)), 0,
+                             srcW - 1) * 4 + 3;
+        for (int y = 0; y < win.h; ++y) {
+            int sy = clampInt(static_cast<int>((static_cast<int64_t>(2 * (win.y + y) + 1) * srcH) / (2 * dstH)), 0,
+                              srcH - 1);
+            const uint8_t* in = src + sy * srcStride;
+            uint8_t* o = out + y * outStride;
+            for (int x = 0; x < win.w; ++x) o[x] = in[sx[x]];
+        }
+        return true;
+    }
+    if (srcW > 2 * dstW || srcH > 2 * dstH) return false;
+    bilinearAlpha(src, 4, srcW, srcH, srcStride, dstW, dstH, win, out, outStride);
+    return true;
+}
+
+void resampleAlpha(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
+                   size_t dstStride, ScaleFilter filter) {
+    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
+    const PixelRect all{0, 0, dstW, dstH};
+    if (resampleAlphaWindow(src, srcW, srcH, srcStride, dstW, dstH, all, dst, dstStride, filter)) return;
+    const int midW = srcW > 2 * dstW ? 2 * dstW : srcW;
+    const int midH = srcH > 2 * dstH ? 2 * dstH : srcH;
+    std::vector<uint8_t> mid(static_cast<size_t>(midW) * midH);
+    boxReduceAlpha(src, 4, srcW, srcH, srcStride, mid.data(), midW, midH, static_cast<size_t>(midW));
+    if (midW == dstW && midH == dstH) {
+        for (int y = 0; y < dstH; ++y) std::memcpy(dst + y * dstStride, &mid[static_cast<size_t>(y) * midW], dstW);
+        return;
+    }
+    bilinearAlpha(mid.data(), 1, midW, midH, static_cast<size_t>(midW), dstW, dstH, all, dst, dstStride);
 }
 
 Texture::Texture(int width, int height, std::string name)

@@ -53,7 +53,7 @@ enum class ScaleFilter {
 namespace detail {
 // Pixel storage of textures. Big blocks are recycled instead of going back to the system at once:
 // pictures of one size come and go level after level, and a fresh block costs a page fault per 4 KB
-// (a quarter of a millisecond per 512x512 picture). Thread-safe; keeps at most a few tens of MB.
+// (a quarter of a millisecond per 512x512 picture). Thread-safe; keeps at most 4 MB.
 void* acquirePixelBlock(size_t bytes);
 void releasePixelBlock(void* block, size_t bytes) noexcept;
 template <class T>
@@ -177,5 +177,13 @@ void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint
 // nothing written, when the filter needs the whole picture (bilinear shrinking by more than 2x).
 bool resampleRgbaWindow(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
                         const PixelRect& window, uint8_t* out, size_t outStride, ScaleFilter filter);
+
+// The alpha channel alone of what resampleRgba and resampleRgbaWindow give for the same arguments,
+// one byte a pixel (rows `dstStride` / `outStride` bytes apart): for pictures of one colour, where
+// only the alpha differs from pixel to pixel. Pure functions; safe on any thread.
+void resampleAlpha(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
+                   size_t dstStride, ScaleFilter filter);
+bool resampleAlphaWindow(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
+                         const PixelRect& window, uint8_t* out, size_t outStride, ScaleFilter filter);
 
 }  // namespace eng

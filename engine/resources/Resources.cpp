@@ -1,11 +1,13 @@
 #include "engine/resources/Resources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -19,8 +21,43 @@ namespace fs = std::filesystem;
 namespace eng::resources {
 namespace {
 std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> gJson;
-std::map<std::string, std::shared_ptr<Texture>, std::less<>> gTextures;
-std::map<std::string, std::shared_ptr<Sprite>, std::less<>> gSprites;
+// Pictures by resource path. The cache holds them while within kPictureBudgetBytes, least recently
+// asked for going first; one it let go of that is still in use somewhere (a sprite on screen) is
+// found again through the weak handles, so a picture is never decoded into a second copy.
+struct Picture {
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<Sprite> sprite;
+    std::weak_ptr<Texture> seenTexture;
+    std::weak_ptr<Sprite> seenSprite;
+    uint64_t lastUse = 0;
+};
+std::map<std::string, Picture, std::less<>> gPictures;
+size_t gPictureBytes = 0;  // of the pictures held
+uint64_t gUses = 0;
+uint64_t gDecoded = 0;
+
+void hold(Picture& p, std::shared_ptr<Texture> t) {
+    if (!p.texture && t && t->byteSize() >= kSmallPictureBytes) gPictureBytes += t->byteSize();
+    p.texture = std::move(t);
+}
+
+// Lets go of the least recently asked for pictures (never `keep`, never small ones) until within
+// budget.
+void trimPictures(const Picture* keep) {
+    while (gPictureBytes > kPictureBudgetBytes) {
+        Picture* oldest = nullptr;
+        for (auto& [path, p] : gPictures)
+            if (p.texture && &p != keep && p.texture->byteSize() >= kSmallPictureBytes &&
+                (!oldest || p.lastUse < oldest->lastUse))
+                oldest = &p;
+        if (!oldest) break;
+        gPictureBytes -= oldest->texture->byteSize();
+        oldest->texture.reset();
+        oldest->sprite.reset();
+    }
+    // Entries nobody holds any more are forgotten.
+    std::erase_if(gPictures, [](const auto& e) { return !e.second.texture && e.second.seenTexture.expired(); });
+}
 std::set<std::string, std::less<>> gMissingLogged;
 
 std::optional<std::string> readWhole(const std::string& file) {
@@ -157,30 +194,109 @@ std::unique_ptr<SceneObject> loadTree(std::string_view path, std::string* error)
     }
 }
 
+namespace {
+void keepDecoded(std::string_view path, const std::shared_ptr<Texture>& tex) {
+    Picture& p = gPictures[std::string(path)];
+    p = Picture{};
+    hold(p, tex);
+    p.seenTexture = tex;
+    p.lastUse = ++gUses;
+    trimPictures(&p);
+}
+
+// The string values among the components of a scene or template: every sprite it names is one.
+void collectNames(const nlohmann::json& node, std::vector<std::string>& out) {
+    if (!node.is_object()) return;
+    if (auto comps = node.find("components"); comps != node.end() && comps->is_array())
+        for (const auto& c : *comps) {
+            if (!c.is_object()) continue;
+            for (auto it = c.begin(); it != c.end(); ++it) {
+                if (it.key() == "type") continue;
+                if (it->is_string()) out.push_back(it->get<std::string>());
+                else if (it->is_array())
+                    for (const auto& e : *it)
+                        if (e.is_string()) out.push_back(e.get<std::string>());
+            }
+        }
+    if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
+        for (const auto& k : *kids) collectNames(k, out);
+}
+}  // namespace
+
 std::shared_ptr<Texture> texture(std::string_view path) {
-    if (auto it = gTextures.find(path); it != gTextures.end()) return it->second;
+    auto it = gPictures.find(path);
+    if (it != gPictures.end()) {
+        Picture& p = it->second;
+        p.lastUse = ++gUses;
+        if (p.texture) return p.texture;
+        if (auto alive = p.seenTexture.lock()) {
+            hold(p, alive);
+            trimPictures(&p);
+            return alive;
+        }
+    }
     std::shared_ptr<Texture> tex;
     if (auto f = findFile(path, {".png"})) {
         std::string err;
         tex = loadPngFile(*f, &err);
         if (!tex) log::error(*f + ": " + err);
         else tex->setName(std::string(path));
+        if (tex) ++gDecoded;
     } else if (gMissingLogged.insert(std::string(path)).second) {
         log::warning("No picture at resource path \"" + std::string(path) + "\"");
     }
-    if (tex) gTextures.emplace(std::string(path), tex);
+    if (!tex) return tex;
+    keepDecoded(path, tex);
     return tex;
 }
 
+void prefetchPictures(const std::vector<std::string>& paths) {
+    // Only what is not cached, each once, within half the budget (more would push out what it adds).
+    std::vector<std::string> wanted;
+    std::set<std::string, std::less<>> seen;
+    for (const std::string& p : paths) {
+        if (!seen.insert(p).second || !isSafeResourcePath(p)) continue;
+        if (auto it = gPictures.find(p); it != gPictures.end() && (it->second.texture || !it->second.seenTexture.expired()))
+            continue;
+        wanted.push_back(p);
+    }
+    if (wanted.empty()) return;
+    std::vector<std::shared_ptr<Texture>> decoded(wanted.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < wanted.size();)
+            if (auto file = findFile(wanted[i], {".png"})) decoded[i] = loadPngFile(*file);
+    };
+    const size_t threads = std::min<size_t>({wanted.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    size_t added = 0;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (!decoded[i] || added > kPictureBudgetBytes / 2) continue;
+        decoded[i]->setName(wanted[i]);
+        if (decoded[i]->byteSize() >= kSmallPictureBytes) added += decoded[i]->byteSize();
+        ++gDecoded;
+        keepDecoded(wanted[i], decoded[i]);
+    }
+}
+
 std::shared_ptr<Sprite> sprite(std::string_view path) {
-    if (auto it = gSprites.find(path); it != gSprites.end()) return it->second;
     auto tex = texture(path);
     if (!tex) return nullptr;
-    auto sp = Sprite::create(tex, Rect{0, 0, float(tex->width()), float(tex->height())}, {0.5f, 0.5f}, borderFor(path),
-                             std::string(path));
-    gSprites.emplace(std::string(path), sp);
-    return sp;
+    Picture& p = gPictures.find(path)->second;
+    if (!p.sprite) p.sprite = p.seenSprite.lock();
+    if (!p.sprite || p.sprite->texture() != tex) {
+        p.sprite = Sprite::create(tex, Rect{0, 0, float(tex->width()), float(tex->height())}, {0.5f, 0.5f},
+                                  borderFor(path), std::string(path));
+        p.seenSprite = p.sprite;
+    }
+    return p.sprite;
 }
+
+size_t pictureBytes() { return gPictureBytes; }
+uint64_t picturesDecoded() { return gDecoded; }
 
 bool buildScene(int index) {
     std::string file = scenesDir() + "/scene" + std::to_string(index) + ".json";
@@ -201,6 +317,10 @@ bool buildScene(int index) {
         log::error(file + ": expected {\"objects\": [...]}");
         return false;
     }
+    // The scene's pictures first, decoded side by side on worker threads; building then finds them.
+    std::vector<std::string> names;
+    for (const auto& o : *objects) collectNames(o, names);
+    prefetchPictures(names);
     // Build everything first so a malformed scene leaves the world untouched; then attach in order.
     std::vector<std::unique_ptr<SceneObject>> built;
     try {
@@ -222,8 +342,8 @@ void install() {
 
 void clearCache() {
     gJson.clear();
-    gTextures.clear();
-    gSprites.clear();
+    gPictures.clear();
+    gPictureBytes = 0;
     gMissingLogged.clear();
 }
 

@@ -3,12 +3,18 @@
 // Scenes/ ("scene0.json"). The assets folder defaults to the bundled one and can be switched
 // (`--assets DIR`) to try another game's content.
 //
-// Everything is loaded on the main thread and cached until `clearCache`.
+// Everything is loaded on the main thread and cached until `clearCache`, pictures within a budget:
+// the cache holds at most kPictureBudgetBytes of decoded content pictures, letting go of the least
+// recently asked for first; asked for again, a picture still in use elsewhere is that same texture,
+// one nobody holds is decoded again from its file. Small pictures (under kSmallPictureBytes
+// decoded: UI sprites, icons) are kept and decoded once. Building a scene decodes the pictures it
+// names on worker threads first.
 #pragma once
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +50,15 @@ std::unique_ptr<SceneObject> loadTree(std::string_view path, std::string* error 
 
 // Pictures: "<path>.png". Missing or undecodable: nullptr (logged once per path).
 std::shared_ptr<Texture> texture(std::string_view path);
+inline constexpr size_t kPictureBudgetBytes = size_t{6} << 20;
+inline constexpr size_t kSmallPictureBytes = size_t{256} << 10;
+// Decodes the pictures of `paths` that are not cached yet, side by side on worker threads, into the
+// cache (names that are no picture are passed over).
+void prefetchPictures(const std::vector<std::string>& paths);
+// Bytes of the decoded pictures the cache holds now, and pictures decoded since start, for tests
+// and benchmarks.
+size_t pictureBytes();
+uint64_t picturesDecoded();
 // A sprite over the whole texture, named by its resource path; its nine-slice border comes from
 // the "sprites.json" beside it ({"button": {"border": [left, bottom, right, top]}}).
 std::shared_ptr<Sprite> sprite(std::string_view path);

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
+#include <variant>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -441,12 +444,182 @@ json dumpComponent(Component& c) {
     return cj;
 }
 
-std::unique_ptr<SceneObject> cloneDetached(const SceneObject& original) {
+namespace {
+
+// Copying a tree field by field, without the JSON in between: each component's fields are read in
+// the order its `reflect` lists them and written in the same order into a fresh component of the
+// same type. What a copy through JSON would change, this changes too (colours are kept to 8 bits a
+// channel, references inside the tree point into the copy).
+using FieldValue =
+    std::variant<bool, int, float, std::string, Vec2, Color, std::shared_ptr<Sprite>, const SceneObject*,
+                 std::vector<int>, std::vector<float>, std::vector<std::string>, std::vector<Color>,
+                 std::vector<std::shared_ptr<Sprite>>, std::vector<const SceneObject*>, json>;
+struct NamedValue {
+    const char* name;
+    FieldValue value;
+};
+
+Color asWritten(const Color& c) { return Color::bytes(Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), Color::toByte(c.a)); }
+
+class Gatherer final : public FieldVisitor {
+public:
+    explicit Gatherer(std::vector<NamedValue>& out) : out_(out) {}
+    void field(const char* n, bool& v) override { out_.push_back({n, v}); }
+    void field(const char* n, int& v) override { out_.push_back({n, v}); }
+    void field(const char* n, float& v) override { out_.push_back({n, v}); }
+    void field(const char* n, std::string& v) override { out_.push_back({n, v}); }
+    void field(const char* n, Vec2& v) override { out_.push_back({n, v}); }
+    void field(const char* n, Color& v) override { out_.push_back({n, v}); }
+    void field(const char* n, std::shared_ptr<Sprite>& v) override { out_.push_back({n, v}); }
+    void field(const char* n, Ref<SceneObject>& v) override { out_.push_back({n, static_cast<const SceneObject*>(v.get())}); }
+    void field(const char* n, std::vector<int>& v) override { out_.push_back({n, v}); }
+    void field(const char* n, std::vector<float>& v) override { out_.push_back({n, v}); }
+    void field(const char* n, std::vector<std::string>& v) override { out_.push_back({n, v}); }
+    void field(const char* n, std::vector<Color>& v) override { out_.push_back({n, v}); }
+    void field(const char* n, std::vector<std::shared_ptr<Sprite>>& v) override { out_.push_back({n, v}); }
+    void field(const char* n, RefSlots& v) override {
+        std::vector<const SceneObject*> targets;
+        for (size_t i = 0; i < v.size(); ++i) targets.push_back(v.at(i).get());
+        out_.push_back({n, std::move(targets)});
+    }
+    void field(const char* n, json& v) override { out_.push_back({n, v}); }
+
+private:
+    std::vector<NamedValue>& out_;
+};
+
+struct CopiedRef {
+    Ref<SceneObject>* slot;
+    const SceneObject* target;
+    Ref<Component> holder;  // keeps the slot valid: it lives inside this component
+};
+
+class Scatterer final : public FieldVisitor {
+public:
+    Scatterer(const std::vector<NamedValue>& in, std::vector<CopiedRef>& refs, Component* holder)
+        : in_(in), refs_(refs), holder_(holder) {}
+    // False when the component listed other fields than the original did: the copy is not to be used.
+    bool ok() const { return ok_ && next_ == in_.size(); }
+
+    void field(const char* n, bool& v) override { take(n, v); }
+    void field(const char* n, int& v) override { take(n, v); }
+    void field(const char* n, float& v) override { take(n, v); }
+    void field(const char* n, std::string& v) override { take(n, v); }
+    void field(const char* n, Vec2& v) override { take(n, v); }
+    void field(const char* n, Color& v) override {
+        if (take(n, v)) v = asWritten(v);
+    }
+    void field(const char* n, std::shared_ptr<Sprite>& v) override { take(n, v); }
+    void field(const char* n, Ref<SceneObject>& v) override {
+        const SceneObject* target = nullptr;
+        v.reset();
+        if (take(n, target) && target) refs_.push_back({&v, target, Ref<Component>(holder_)});
+    }
+    void field(const char* n, std::vector<int>& v) override { take(n, v); }
+    void field(const char* n, std::vector<float>& v) override { take(n, v); }
+    void field(const char* n, std::vector<std::string>& v) override { take(n, v); }
+    void field(const char* n, std::vector<Color>& v) override {
+        if (take(n, v))
+            for (Color& c : v) c = asWritten(c);
+    }
+    void field(const char* n, std::vector<std::shared_ptr<Sprite>>& v) override { take(n, v); }
+    void field(const char* n, RefSlots& v) override {
+        std::vector<const SceneObject*> targets;
+        if (!take(n, targets)) return;
+        v.resize(targets.size());
+        for (size_t i = 0; i < targets.size(); ++i) {
+            v.at(i).reset();
+            if (targets[i]) refs_.push_back({&v.at(i), targets[i], Ref<Component>(holder_)});
+        }
+    }
+    void field(const char* n, json& v) override { take(n, v); }
+
+private:
+    template <class T>
+    bool take(const char* n, T& out) {
+        if (!ok_ || next_ >= in_.size() || std::strcmp(in_[next_].name, n) != 0) return ok_ = false;
+        const T* v = std::get_if<T>(&in_[next_].value);
+        if (!v) return ok_ = false;
+        out = *v;
+        ++next_;
+        return true;
+    }
+    const std::vector<NamedValue>& in_;
+    std::vector<CopiedRef>& refs_;
+    Component* holder_;
+    size_t next_ = 0;
+    bool ok_ = true;
+};
+
+std::unique_ptr<SceneObject> copyNode(const SceneObject& src, std::unordered_map<const SceneObject*, SceneObject*>& copies,
+                                      std::vector<CopiedRef>& refs, bool& ok) {
+    auto obj = std::make_unique<SceneObject>(src.name);
+    copies[&src] = obj.get();
+    obj->tag = src.tag;
+    obj->layer = src.layer;
+    obj->setActiveSilently(src.activeSelf());
+    obj->surviveSceneLoad = src.surviveSceneLoad;
+    RectTransform& r = obj->rect;
+    r.anchorMin = src.rect.anchorMin;
+    r.anchorMax = src.rect.anchorMax;
+    r.pivot = src.rect.pivot;
+    r.anchoredPosition = src.rect.anchoredPosition;
+    r.sizeDelta = src.rect.sizeDelta;
+    r.localScale = src.rect.localScale;
+    r.rotation = src.rect.rotation;
+    std::vector<NamedValue> values;
+    for (auto& c : src.components()) {
+        auto comp = registry::create(c->typeName());
+        if (!comp) {
+            ok = false;
+            return obj;
+        }
+        values.clear();
+        Gatherer gather(values);
+        c->reflect(gather);
+        Component* raw = obj->attach(std::move(comp));  // detached: no lifecycle yet
+        Scatterer scatter(values, refs, raw);
+        raw->reflect(scatter);
+        if (!scatter.ok()) {
+            ok = false;
+            return obj;
+        }
+    }
+    for (auto& child : src.children()) {
+        obj->adopt(copyNode(*child, copies, refs, ok));
+        if (!ok) return obj;
+    }
+    return obj;
+}
+
+// The copy the long way, through the JSON a template file would hold.
+std::unique_ptr<SceneObject> cloneThroughJson(const SceneObject& original) {
     CloneTables tables;
     json j = dumpNode(original, original, DumpMode::Template, &tables, true);
     std::vector<PendingRef> refs;
     auto copy = buildNode(j, original.name, refs, &tables);
     resolveRefs(*copy, refs, "instance of " + original.name);
+    return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<SceneObject> cloneDetached(const SceneObject& original) {
+    std::unordered_map<const SceneObject*, SceneObject*> copies;
+    std::vector<CopiedRef> refs;
+    bool ok = true;
+    auto copy = copyNode(original, copies, refs, ok);
+    if (!ok) {
+        // A component whose fields depend on its state, or one the registry does not know: the
+        // JSON copy says what is wrong, as loading such a template would.
+        copy.reset();
+        return cloneThroughJson(original);
+    }
+    for (const CopiedRef& r : refs) {
+        if (!r.holder) continue;
+        auto inside = copies.find(r.target);
+        r.slot->reset(inside != copies.end() ? inside->second : const_cast<SceneObject*>(r.target));
+    }
     return copy;
 }
 

@@ -38,7 +38,8 @@ nlohmann::json dumpTree(const SceneObject& root, DumpMode mode = DumpMode::Templ
 nlohmann::json dumpComponent(Component& c);
 
 // Deep-copies a live tree (authored fields of every component, the rect, name, tag, layer, active
-// flags); references inside the copy point into the copy, references outside stay as they are.
+// flags) field by field, exactly as a copy through the tree's JSON would come out (colours to 8 bits
+// a channel); references inside the copy point into the copy, references outside stay as they are.
 // The copy is attached under `parent` (nullptr: a new scene root) at the end, and its lifecycle runs
 // then. Returns the copy's root.
 SceneObject* instantiate(const SceneObject& original, SceneObject* parent);

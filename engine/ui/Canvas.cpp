@@ -11,6 +11,11 @@ ENG_REGISTER_COMPONENT(Canvas);
 ENG_REGISTER_COMPONENT(CanvasScaler);
 ENG_REGISTER_COMPONENT(CanvasGroup);
 ENG_REGISTER_COMPONENT(RectMask);
+// Looked for on every object by every layout and render pass.
+ENG_COMPONENT_KIND(Canvas);
+ENG_COMPONENT_KIND(CanvasScaler);
+ENG_COMPONENT_KIND(CanvasGroup);
+ENG_COMPONENT_KIND(RectMask);
 
 void Canvas::reflect(FieldVisitor& f) {
     Component::reflect(f);
@@ -62,8 +67,9 @@ GroupState groupStateAt(const SceneObject& obj) {
     GroupState s;
     for (const SceneObject* o = &obj; o && !o->isWorldRoot(); o = o->parent()) {
         bool stop = false;
+        if (!o->mayHave<CanvasGroup>()) continue;
         for (auto& c : o->components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            auto* g = componentCast<CanvasGroup>(c.get());
             if (!g || !g->enabled()) continue;
             s.alpha *= g->alpha;
             s.interactable = s.interactable && g->interactable;

@@ -35,6 +35,14 @@ public:
     }
 
     virtual void draw(Renderer& renderer, const DrawContext& ctx) = 0;
+    // True when `draw` with `ctx` paints every pixel of `screen` (pixels, top-left origin) with an
+    // opaque colour, so that nothing drawn before it shows; the UI pass then leaves those draws out.
+    // The default claims nothing.
+    virtual bool coversOpaquely(const Rect& screen, const DrawContext& ctx) const {
+        (void)screen;
+        (void)ctx;
+        return false;
+    }
     // True when a pointer at `screenPoint` (pixels) hits this graphic. The default tests the
     // object's laid-out screenRect.
     virtual bool hitTest(Vec2 screenPoint) const;

@@ -10,6 +10,9 @@
 namespace eng {
 
 ENG_REGISTER_COMPONENT(Image);
+// Looked for on every object by every layout and render pass.
+ENG_COMPONENT_KIND(Graphic);
+ENG_COMPONENT_KIND(Image);
 
 namespace {
 const char* kindName(const std::shared_ptr<Material>& m) {
@@ -111,6 +114,22 @@ void Image::draw(Renderer& renderer, const DrawContext& ctx) {
         return;
     }
     renderer.drawSprite(*sp, dst, c, m, preserveAspect, ctx.pixelsPerUnit / (pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1.f));
+}
+
+bool Image::coversOpaquely(const Rect& screen, const DrawContext& ctx) const {
+    const SceneObject* o = object();
+    if (!o || (sprite && sprite->texture() && !sprite->texture()->empty())) return false;
+    if (Color::toByte(drawColor(ctx).a) != 255) return false;
+    // The fill is the rectangle's screen bounds (turned or not), rounded to whole pixels, and clipped.
+    Rect r = o->rect.screenRect;
+    if (ctx.clip) {
+        const Rect& c = *ctx.clip;
+        const float x0 = std::max(r.x, c.x), y0 = std::max(r.y, c.y);
+        r = {x0, y0, std::min(r.x + r.w, c.x + c.w) - x0, std::min(r.y + r.h, c.y + c.h) - y0};
+    }
+    return std::lround(r.x) <= std::lround(screen.x) && std::lround(r.y) <= std::lround(screen.y) &&
+           std::lround(r.x + r.w) >= std::lround(screen.x + screen.w) &&
+           std::lround(r.y + r.h) >= std::lround(screen.y + screen.h);
 }
 
 void Image::setNativeSize() {

@@ -37,6 +37,8 @@ public:
 
     void reflect(FieldVisitor& f) override;
     void draw(Renderer& renderer, const DrawContext& ctx) override;
+    // Only as a flat rectangle (no sprite, no material) of an opaque colour.
+    bool coversOpaquely(const Rect& screen, const DrawContext& ctx) const override;
 
     // Sets sizeDelta to the sprite's size in pixels (one pixel per canvas unit); nothing without a sprite.
     void setNativeSize();

@@ -1,6 +1,7 @@
 #include "engine/ui/Layout.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Screen.h"
@@ -14,8 +15,9 @@ namespace eng::ui {
 namespace {
 
 Canvas* enabledCanvas(const SceneObject& o) {
+    if (!o.mayHave<Canvas>()) return nullptr;
     for (auto& c : o.components())
-        if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->enabled()) return cv;
+        if (auto* cv = componentCast<Canvas>(c.get()); cv && cv->enabled()) return cv;
     return nullptr;
 }
 
@@ -147,22 +149,101 @@ void fitContent(SceneObject& o, const Rect& parentRect) {
     }
 }
 
-void layoutTree(SceneObject& o, const Node* parent) {
-    if (!o.activeInHierarchy()) return;
+// The authored fields a node is computed from, in a fixed order.
+void authoredOf(const RectTransform& r, float out[13]) {
+    const float v[13] = {r.anchorMin.x, r.anchorMin.y, r.anchorMax.x,  r.anchorMax.y,         r.pivot.x,
+                         r.pivot.y,     r.anchoredPosition.x, r.anchoredPosition.y, r.sizeDelta.x, r.sizeDelta.y,
+                         r.localScale.x, r.localScale.y, r.rotation};
+    std::memcpy(out, v, sizeof v);
+}
+
+Node memoNode(const RectTransform& r) {
+    const auto& m = r.layoutMemo;
+    Node n;
+    n.rect = r.localRect;
+    n.toWorld = {m.toWorld[0], m.toWorld[1], m.toWorld[2], m.toWorld[3], m.toWorld[4], m.toWorld[5]};
+    n.inCanvas = m.inCanvas;
+    n.canvas = static_cast<Canvas*>(const_cast<void*>(m.canvas));
+    return n;
+}
+
+bool sameNode(const Node& a, const Node& b) {
+    const Affine& x = a.toWorld;
+    const Affine& y = b.toWorld;
+    return a.rect == b.rect && x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty &&
+           a.inCanvas == b.inCanvas && a.canvas == b.canvas;
+}
+
+struct Pass {
+    bool force = false;  // the view changed: everything is computed again
+    LayoutStats stats;
+};
+uint64_t gStamps = 0;
+LayoutStats gLastStats;
+
+void layoutTree(SceneObject& o, const Node* parent, const SceneObject* parentObj, uint64_t parentStamp, Pass& pass) {
+    RectTransform& r = o.rect;
+    auto& memo = r.layoutMemo;
+    if (!o.activeInHierarchy()) {
+        // What happened above while it was away is not known: it is computed when it comes back.
+        memo.valid = false;
+        return;
+    }
+    ++pass.stats.visited;
+    Canvas* root = (!parent || !parent->inCanvas) ? enabledCanvas(o) : nullptr;
     if (parent) fitContent(o, parent->rect);
-    else if (!enabledCanvas(o)) fitContent(o, Rect{});
-    Node n = childNode(parent, o);
-    store(o, n);
-    if (LayoutGroup* g = activeLayoutGroup(o)) g->arrange(n.rect);
-    for (auto& c : o.children()) layoutTree(*c, &n);
+    else if (!root) fitContent(o, Rect{});
+    float authored[13];
+    authoredOf(r, authored);
+    Node n;
+    bool compute = pass.force || !memo.valid;
+    if (root) {
+        // A root canvas follows the screen and its scaler rather than its own fields.
+        n = rootCanvasNode(o, *root);
+        compute = compute || !sameNode(n, memoNode(r));
+    } else {
+        compute = compute || memo.parent != parentObj || memo.parentStamp != parentStamp ||
+                  std::memcmp(memo.authored, authored, sizeof authored) != 0;
+        n = compute ? childNode(parent, o) : memoNode(r);
+    }
+    if (compute) {
+        store(o, n);
+        std::memcpy(memo.authored, authored, sizeof authored);
+        const Affine& m = n.toWorld;
+        const float toWorld[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+        std::memcpy(memo.toWorld, toWorld, sizeof toWorld);
+        memo.parent = parentObj;
+        memo.parentStamp = parentStamp;
+        memo.canvas = n.canvas;
+        memo.inCanvas = n.inCanvas;
+        memo.stamp = ++gStamps;
+        memo.valid = true;
+        ++pass.stats.computed;
+    }
+    if (LayoutGroup* g = activeLayoutGroup(o)) {
+        // Groups place their children from the children's content sizes, which no stamp covers:
+        // they arrange every pass, and a child they move shows as a change of its own fields.
+        g->arrange(n.rect);
+        ++pass.stats.arranged;
+    }
+    for (auto& c : o.children()) layoutTree(*c, &n, &o, memo.stamp, pass);
 }
 
 }  // namespace
 
 void layout() {
     SceneObject::TreeWalk walk;  // layout groups run in the middle of the walk
-    for (auto& root : World::get().root().children()) layoutTree(*root, nullptr);
+    // World objects' screen rectangles depend on the view; a new view lays out everything.
+    static float view[3] = {0, 0, 0};
+    const float now[3] = {float(Screen::width), float(Screen::height), Screen::orthographicSize};
+    Pass pass;
+    pass.force = std::memcmp(view, now, sizeof now) != 0;
+    std::memcpy(view, now, sizeof now);
+    for (auto& root : World::get().root().children()) layoutTree(*root, nullptr, nullptr, 0, pass);
+    gLastStats = pass.stats;
 }
+
+LayoutStats lastLayoutStats() { return gLastStats; }
 
 // --- queries
 

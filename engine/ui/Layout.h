@@ -16,11 +16,14 @@
 // parent's. A scene root outside any canvas sits in a parent of zero size at the world origin, so its
 // anchoredPosition is its world position.
 //
-// `layout()` runs in both layout phases of every frame (engine/core/Frame.h): it walks every active
+// `layout()` runs in the layout phases of every frame (engine/core/Frame.h): it walks every active
 // object in hierarchy order, applies ContentSizeFitters and layout groups (which write their
 // children's authored anchors, position and size, as a UI designer would by hand), and fills the
 // computed fields of every RectTransform (localRect, screenRect, worldPosition, worldScale,
-// laidOut). Inactive objects keep the values of their last pass.
+// laidOut). Inactive objects keep the values of their last pass. Only what changed is computed:
+// an object whose authored fields, parent and parent's rectangle are what they were at its last
+// computation keeps its computed fields (a root canvas is compared by what the screen and its
+// scaler make of it); layout groups and fitters run every pass, and what they move is a change.
 //
 // The query functions below compute from the authored fields up the parent chain at the time of the
 // call, so they are right even for an object created or moved this frame (before the pass ran);
@@ -37,6 +40,13 @@ namespace eng::ui {
 
 // The frame's layout pass over the whole world.
 void layout();
+
+// What the last pass did: active objects visited, objects whose computed fields were computed
+// anew, layout groups that arranged their children. For tests and benchmarks.
+struct LayoutStats {
+    int visited = 0, computed = 0, arranged = 0;
+};
+LayoutStats lastLayoutStats();
 
 // --- queries, computed now from the authored fields
 

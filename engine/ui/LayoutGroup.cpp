@@ -16,6 +16,10 @@ ENG_REGISTER_COMPONENT(VerticalLayoutGroup);
 ENG_REGISTER_COMPONENT(GridLayoutGroup);
 ENG_REGISTER_COMPONENT(LayoutElement);
 ENG_REGISTER_COMPONENT(ContentSizeFitter);
+// Looked for on every object by every layout pass.
+ENG_COMPONENT_KIND(LayoutGroup);
+ENG_COMPONENT_KIND(LayoutElement);
+ENG_COMPONENT_KIND(ContentSizeFitter);
 
 namespace {
 
@@ -24,8 +28,9 @@ float along(const Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
 float sizeOn(const Rect& r, int axis) { return axis == 0 ? r.w : r.h; }
 
 LayoutElement* elementOf(const SceneObject& o) {
+    if (!o.mayHave<LayoutElement>()) return nullptr;
     for (auto& c : o.components())
-        if (auto* e = dynamic_cast<LayoutElement*>(c.get()); e && e->enabled()) return e;
+        if (auto* e = componentCast<LayoutElement>(c.get()); e && e->enabled()) return e;
     return nullptr;
 }
 
@@ -325,8 +330,9 @@ std::vector<SceneObject*> layoutChildren(const SceneObject& parent) {
 
 LayoutGroup* activeLayoutGroup(const SceneObject& obj) {
     LayoutGroup* found = nullptr;
+    if (!obj.mayHave<LayoutGroup>()) return found;
     for (auto& c : obj.components())
-        if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->enabled()) found = g;
+        if (auto* g = componentCast<LayoutGroup>(c.get()); g && g->enabled()) found = g;
     return found;
 }
 
@@ -337,8 +343,8 @@ float contentSize(const SceneObject& obj, int axis, bool preferred) {
     if (!preferred) return 0;
     for (auto& c : obj.components()) {
         if (!c->enabled()) continue;
-        if (auto* t = dynamic_cast<Text*>(c.get())) return along(t->preferredSize(), axis);
-        if (auto* i = dynamic_cast<Image*>(c.get())) return along(i->preferredSize(), axis);
+        if (auto* t = componentCast<Text>(c.get())) return along(t->preferredSize(), axis);
+        if (auto* i = componentCast<Image>(c.get())) return along(i->preferredSize(), axis);
     }
     return 0;
 }

@@ -18,9 +18,9 @@ bool visit(SceneObject* target, PointerEventType type, PointerEventData* e, void
     for (auto& r : comps) {
         Component* c = r.get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        auto* h = dynamic_cast<I*>(c);
+        auto* h = componentCast<I>(c);
         if (!h) continue;
-        if (auto* t = dynamic_cast<EventTrigger*>(c); t && !t->has(type)) continue;
+        if (auto* t = componentCast<EventTrigger>(c); t && !t->has(type)) continue;
         any = true;
         if (!e) return true;  // only asking
         CallbackScope scope(c);

@@ -14,6 +14,7 @@
 namespace eng {
 
 ENG_REGISTER_COMPONENT(Text);
+ENG_COMPONENT_KIND(Text);  // looked for by every layout pass
 
 namespace {
 // Measuring happens in the layout pass, where no renderer is at hand; one shared layout engine does it.
@@ -72,6 +73,20 @@ TextStyle Text::styleFor(float ppu) const {
     return s;
 }
 
+namespace {
+// The scale the object and its parents put on it (x axis), or 0 when it is not a plain uniform scale
+// (turned, or squeezed more along one axis).
+float scaleAbove(const SceneObject& o) {
+    float s = 1;
+    for (const SceneObject* p = &o; p && !p->isWorldRoot(); p = p->parent()) {
+        const Vec2 k = p->rect.localScale;
+        if (p->rect.rotation != 0 || std::fabs(k.x - k.y) > 1e-4f * std::fabs(k.x)) return 0;
+        s *= k.x;
+    }
+    return s;
+}
+}  // namespace
+
 void Text::draw(Renderer& renderer, const DrawContext& ctx) {
     const SceneObject* o = object();
     if (!o || text.empty()) return;
@@ -80,7 +95,19 @@ void Text::draw(Renderer& renderer, const DrawContext& ctx) {
     TextStyle s = styleFor(ctx.pixelsPerUnit);
     s.color = drawColor(ctx);
     if (s.color.a <= 0) return;
-    renderer.drawText(text, s, box);
+    const SizeKey size{s.size, s.minSize, s.maxSize, std::lround(box.w), std::lround(box.h)};
+    const bool first = steadyFrames_ < 0;
+    steadyFrames_ = !first && size == lastSize_ ? std::min(steadyFrames_ + 1, 2) : 0;
+    lastSize_ = size;
+    const float scale = scaleAbove(*o);
+    if (first || steadyFrames_ >= 2 || scale == 1 || !(scale > 0.05f) || renderer.text().hasGlyphs(text, s, box)) {
+        renderer.drawText(text, s, box);
+        return;
+    }
+    // Changing size under a scale, to a size not rendered yet: the label of the unscaled size, scaled.
+    TextStyle unscaled = styleFor(ctx.pixelsPerUnit / scale);
+    unscaled.color = s.color;
+    renderer.drawText(text, unscaled, Rect{box.x, box.y, box.w / scale, box.h / scale}, scale);
 }
 
 Vec2 Text::preferredSize() const {

@@ -6,6 +6,11 @@
 // `alignment` places the text block in the rectangle (9 positions); `wrap` breaks lines at spaces to
 // stay within the rectangle's width; `lineSpacing` multiplies the font's line height.
 //
+// A text whose size changes from frame to frame because its object or a parent is being scaled
+// (a grow, a pulse) is drawn from the label of its unscaled size, scaled, at sizes not rendered yet;
+// a size rendered before, or one that holds for a few frames, is drawn exactly. So a grow renders
+// the text once, a pulse each of its sizes once, and a text at rest looks as if it had never moved.
+//
 // `font` names a font in the packed resources without extension ("Fonts/Nunito" for
 // Resources/Fonts/Nunito.ttf); empty uses the default font (engine/render/Font.h: the font the
 // application ships, DejaVu Sans until then). A font that cannot be found is reported once and the
@@ -52,6 +57,15 @@ public:
     const std::string& fontPath() const;
 
 private:
+    // The size the label was last drawn at (pixel sizes, box), and for how many frames in a row.
+    struct SizeKey {
+        int size = 0, minSize = 0, maxSize = 0;
+        long w = 0, h = 0;
+        bool operator==(const SizeKey&) const = default;
+    };
+    SizeKey lastSize_;
+    int steadyFrames_ = -1;  // -1: never drawn
+
     mutable std::string resolvedFor_;
     mutable std::string resolvedPath_;
     mutable bool resolved_ = false;

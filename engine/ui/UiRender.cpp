@@ -35,33 +35,41 @@ Rect intersect(const Rect& a, const Rect& b) {
 
 void walk(const SceneObject& o, WalkState st, std::vector<Layer>& layers) {
     if (!o.activeInHierarchy()) return;
-    const float ppu = o.rect.worldScale * Screen::pixelsPerWorldUnit();
-    std::vector<Graphic*> graphics;
-    for (auto& c : o.components()) {
-        Component* comp = c.get();
-        if (!comp->enabled()) continue;
-        if (auto* cv = dynamic_cast<Canvas*>(comp)) {
-            if (!st.inCanvas || cv->overrideSorting) {
-                layers.push_back({cv->sortingOrder, {}});
-                st.layer = layers.size() - 1;
-                st.inCanvas = true;
+    // Most objects carry none of the components the pass looks for; those cost one mask test.
+    if (o.mayHave<Canvas>() || o.mayHave<CanvasGroup>() || o.mayHave<RectMask>() || o.mayHave<Graphic>()) {
+        const float ppu = o.rect.worldScale * Screen::pixelsPerWorldUnit();
+        // The graphics join the layer the object's own canvas may open, so they are added last.
+        size_t firstGraphic = o.components().size();
+        for (size_t i = 0; i < o.components().size(); ++i) {
+            Component* comp = o.components()[i].get();
+            if (!comp->enabled()) continue;
+            if (auto* cv = componentCast<Canvas>(comp)) {
+                if (!st.inCanvas || cv->overrideSorting) {
+                    layers.push_back({cv->sortingOrder, {}});
+                    st.layer = layers.size() - 1;
+                    st.inCanvas = true;
+                }
+            } else if (auto* g = componentCast<CanvasGroup>(comp)) {
+                if (g->ignoreParentGroups) {
+                    st.alpha = g->alpha;
+                    st.blocks = g->blocksRaycasts;
+                } else {
+                    st.alpha *= g->alpha;
+                    st.blocks = st.blocks && g->blocksRaycasts;
+                }
+            } else if (componentCast<RectMask>(comp)) {
+                st.clip = st.clip ? intersect(*st.clip, o.rect.screenRect) : o.rect.screenRect;
+            } else if (componentCast<Graphic>(comp)) {
+                firstGraphic = std::min(firstGraphic, i);
             }
-        } else if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
-            if (g->ignoreParentGroups) {
-                st.alpha = g->alpha;
-                st.blocks = g->blocksRaycasts;
-            } else {
-                st.alpha *= g->alpha;
-                st.blocks = st.blocks && g->blocksRaycasts;
-            }
-        } else if (dynamic_cast<RectMask*>(comp)) {
-            st.clip = st.clip ? intersect(*st.clip, o.rect.screenRect) : o.rect.screenRect;
-        } else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
-            graphics.push_back(gr);
+        }
+        auto& items = layers[st.layer].items;
+        for (size_t i = firstGraphic; i < o.components().size(); ++i) {
+            Component* comp = o.components()[i].get();
+            if (!comp->enabled()) continue;
+            if (auto* gr = componentCast<Graphic>(comp)) items.push_back({gr, st.alpha, ppu, st.clip, st.inCanvas, st.blocks});
         }
     }
-    auto& items = layers[st.layer].items;
-    for (Graphic* g : graphics) items.push_back({g, st.alpha, ppu, st.clip, st.inCanvas, st.blocks});
     for (auto& c : o.children()) walk(*c, st, layers);
 }
 
@@ -84,7 +92,24 @@ void render(Renderer& renderer) {
     SceneObject::TreeWalk walk;  // the draw list holds the graphics by plain pointer
     std::optional<Rect> clip;
     renderer.setClip(clip);
-    for (const DrawItem& item : drawList()) {
+    const std::vector<DrawItem> items = drawList();
+    // Whatever lies under the last opaque cover of the whole screen (a full-screen popup) is not seen.
+    const PixelSize out = renderer.outputSize();
+    const Rect screen{0, 0, float(out.width), float(out.height)};
+    size_t first = 0;
+    for (size_t i = items.size(); i-- > 0;) {
+        const DrawItem& item = items[i];
+        DrawContext ctx;
+        ctx.alpha = item.alpha;
+        ctx.pixelsPerUnit = item.pixelsPerUnit;
+        ctx.clip = item.clip;
+        if (item.alpha > 0 && item.graphic->coversOpaquely(screen, ctx)) {
+            first = i;
+            break;
+        }
+    }
+    for (size_t i = first; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
         if (item.alpha <= 0) continue;
         if (item.clip != clip) {
             clip = item.clip;

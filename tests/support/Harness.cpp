@@ -68,6 +68,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     o.width = options_.width;
     o.height = options_.height;
     o.seed = options_.seed;
+    o.drawEveryFrame = options_.drawEveryFrame;
     o.dataDir = dataDir_;
     o.assetsDir = options_.assets.empty() ? bundledAssets() : options_.assets;
     std::string error;

@@ -27,6 +27,7 @@ struct HarnessOptions {
     int width = 1080, height = 1920;
     unsigned seed = 1;
     bool keepDataDir = false;  // leave the temporary folder behind (debugging)
+    bool drawEveryFrame = false;  // every frame drawn, as --draw-every-frame does
 };
 
 class Harness {

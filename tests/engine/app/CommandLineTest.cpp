@@ -105,11 +105,12 @@ TEST(CommandLine, AcceptedOptionsReachTheirFields) {
     std::string error;
     auto o = eng::app::parseOptions({"--headless", "--size", "16x8192", "--frames", "0", "--seed", "4294967295",
                                      "--data-dir", "d", "--assets", "a", "--screenshot", "s.png", "--automation",
-                                     "--ads", "no-fill", "--mood", "-calm", "--loud"},
+                                     "--ads", "no-fill", "--draw-every-frame", "--mood", "-calm", "--loud"},
                                     game, error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_TRUE(o->automation);
+    EXPECT_TRUE(o->drawEveryFrame);
     EXPECT_FALSE(o->help);
     EXPECT_EQ(o->width, 16);
     EXPECT_EQ(o->height, 8192);

@@ -1,7 +1,9 @@
 // The engine's pieces together on the demo screen: layout, drawing, raycast taps, sounds.
 #include <gtest/gtest.h>
 
+#include "engine/app/Application.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Text.h"
 #include "tests/support/Harness.h"
@@ -43,4 +45,18 @@ TEST(DemoScene, TappingTheButtonPlaysItsSoundAndUpdatesTheLabel) {
     // A label that does not take pointers is not reached: the panel under it answers.
     EXPECT_FALSE(h.tap("Canvas/Panel/Title"));
     EXPECT_TRUE(h.takeSounds().empty());
+}
+
+TEST(DemoScene, HeadlessFramesAreDrawnOnlyWhenAskedOrWithDrawEveryFrame) {
+    for (bool everyFrame : {false, true}) {
+        SCOPED_TRACE(everyFrame ? "--draw-every-frame" : "default");
+        test::HarnessOptions o = test::demoScreen();
+        o.drawEveryFrame = everyFrame;
+        test::Harness h(o);
+        h.loadScene(0);
+        h.step(3);
+        const eng::Renderer::Stats& drawn = eng::Application::get().renderer()->stats();
+        if (everyFrame) EXPECT_GT(drawn.draws, 0);
+        else EXPECT_EQ(drawn.draws, 0);
+    }
 }

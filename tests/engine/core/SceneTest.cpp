@@ -122,6 +122,46 @@ TEST_F(SceneGraph, OneFrameRunsItsPhasesInOrder) {
     }
 }
 
+TEST_F(SceneGraph, UpdatesFollowTheTreeAsItChangesBetweenFrames) {
+    // The world keeps its list of components to update from frame to frame; every change of the
+    // tree must still show in the next frame's updates, in hierarchy order.
+    auto* a = World::get().create("A");
+    auto* b = a->addChild("B");
+    auto* c = a->addChild("C");
+    auto probe = [](SceneObject* o, const char* label) {
+        auto* p = o->addComponent<Probe>();
+        p->label = label;
+        return p;
+    };
+    probe(a, "a");
+    Probe* pb = probe(b, "b");
+    probe(c, "c");
+    frame();
+    auto updatesOfOneFrame = [] {
+        gCalls.clear();
+        frame();
+        std::vector<std::string> updates;
+        for (auto& call : gCalls)
+            if (call.find(":update") != std::string::npos) updates.push_back(call.substr(0, call.find(':')));
+        return updates;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "b", "c"}));
+    c->setSiblingIndex(0);
+    EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "c", "b"}));
+    pb->setEnabled(false);
+    EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "c"}));
+    pb->setEnabled(true);
+    probe(a, "a2");  // starts in the next frame and updates in it, after the first of its object
+    EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "a2", "c", "b"}));
+    c->setActive(false);
+    b->setParent(nullptr);
+    EXPECT_EQ(updatesOfOneFrame(), (Names{"a", "a2", "b"}));
+    World::get().destroy(a);
+    frame();
+    EXPECT_EQ(updatesOfOneFrame(), (Names{"b"}));
+}
+
 TEST_F(SceneGraph, DestroyIsDeferredAndRefsReadEmpty) {
     auto* a = World::get().create("A");
     a->addComponent<Probe>();

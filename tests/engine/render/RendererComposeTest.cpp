@@ -3,6 +3,7 @@
 // drawn: a fading draw shows, at each alpha, exactly what the same draw held still at that alpha
 // shows (its baked result), and composed and baked results are exactly the scaled, sliced, tinted
 // picture, whichever shortcut (one colour, repeated rows or columns, transparent middle) composing took.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,6 +83,19 @@ std::shared_ptr<eng::Texture> stripes(int w, int h, bool rows) {
         for (int x = 0; x < w; ++x) {
             const int i = rows ? y : x;
             t->setPixel32(x, y, {uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 5), uint8_t(i % 3 ? 255 : 90 + i)});
+        }
+    t->apply();
+    return t;
+}
+
+// A soft glow of one colour: the alpha alone changes across it, and where it is transparent the
+// pixels are black, as picture tools write them.
+std::shared_ptr<eng::Texture> glow(int w, int h) {
+    auto t = eng::Texture::create(w, h, "glow");
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = 255 - (std::abs(2 * x - w) * 200 / w + std::abs(2 * y - h) * 160 / h) - (x * 7 + y * 3) % 23;
+            if (a > 0) t->setPixel32(x, y, {255, 236, 180, uint8_t(a)});
         }
     t->apply();
     return t;
@@ -214,6 +228,37 @@ TEST_P(Composing, ComposedAndBakedResultsAreTheWholeResampleTinted) {
 INSTANTIATE_TEST_SUITE_P(Draws, Composing, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
+// A picture of one colour (a glow, rays) is composed from its alpha alone and never baked; frame
+// after frame, at every alpha, it is exactly the scaled, tinted picture computed the long way.
+TEST(ComposingOneColour, IsTheWholeResampleTintedFromItsAlphaAndNeverBaked) {
+    const Case kinds[] = {
+        {"Grown", [] { return eng::Sprite::whole(glow(24, 20)); }, {3, 2, 50, 41}},
+        {"Shrunk", [] { return eng::Sprite::whole(glow(90, 70)); }, {10, 6, 60, 47}},
+        {"ShrunkThreeTimes", [] { return eng::Sprite::whole(glow(150, 120)); }, {4, 4, 50, 40}},
+        {"Nearest", [] { return eng::Sprite::whole(glow(24, 20)); }, {3, 2, 50, 41}, eng::ScaleFilter::Nearest},
+        {"OverTheEdge", [] { return eng::Sprite::whole(glow(40, 40)); }, {-30, -20, 90, 80}},
+    };
+    for (const Case& c : kinds) {
+        SCOPED_TRACE(c.name);
+        auto sprite = c.sprite();
+        auto renderer = headless();
+        for (int i = 0; i < 5; ++i) {  // held still: a draw of another kind is baked from the third frame
+            const Rgba8 tint{230, 200, 150, 180};
+            auto want = expected(*sprite, int(c.dst.w), int(c.dst.h), tint, c.filter);
+            auto reference = headless();
+            auto wanted = shot(*reference, [&](eng::Renderer& r) { r.drawTexture(*want, c.dst); });
+            auto got = shot(*renderer, [&](eng::Renderer& r) {
+                r.drawTexture(*sprite->texture(), c.dst, tint.toColor(), c.filter);
+            });
+            EXPECT_EQ(renderer->stats().composedDraws, 1);
+            EXPECT_EQ(renderer->stats().bakes, 0);
+            EXPECT_EQ(maxDifference(*got, *wanted), 0);
+        }
+        // What it kept is its alpha at that size: a quarter of the result's bytes.
+        EXPECT_LE(renderer->stats().resampledBytes, size_t(c.dst.w * c.dst.h));
+    }
+}
+
 // Where sampling cannot differ (1:1, or one colour stretched), a fade is what SDL's own modulated
 // blit shows, up to the 2/255 by which SDL's modulating and plain blenders round apart.
 TEST(ComposingAgainstSdl, FadesMatchSdlsModulatedBlitWhereSamplingCannotDiffer) {
@@ -303,3 +348,58 @@ TEST(ComposingHoles, TheMiddleOfAFrameLeavesWhatIsUnderItAlone) {
 }
 
 }  // namespace
+
+// Results composed onto the headless output are blended there by the renderer itself; it must round
+// exactly as SDL's software renderer does when it blends a texture, or composed and baked draws would
+// differ. Every source alpha and value over a spread of destination values and alphas.
+TEST(ComposingAgainstSdl, BlendingRoundsAsSdlsSoftwareRendererDoes) {
+    const int w = 256 * 2, h = 256;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(target);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    std::vector<uint32_t> src(size_t(w) * h), under(size_t(w) * h), ours;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = uint32_t(x & 255), v = uint32_t(y), u = uint32_t((x * 7 + y * 13) & 255);
+            src[size_t(y) * w + x] = a << 24 | v << 16 | (255 - v) << 8 | (v ^ 0x5A);
+            under[size_t(y) * w + x] = (x < 256 ? 255u : u) << 24 | u << 16 | (u ^ 0xA5) << 8 | (255 - u);
+        }
+    SDL_UpdateTexture(tex, nullptr, src.data(), w * 4);
+    std::memcpy(target->pixels, under.data(), under.size() * 4);  // pitch is w * 4 for this size
+    SDL_RenderCopy(sdl, tex, nullptr, nullptr);
+    SDL_RenderFlush(sdl);
+    ours = under;
+    for (int y = 0; y < h; ++y) eng::renderdetail::blendRow(&ours[size_t(y) * w], &src[size_t(y) * w], w);
+    int differing = 0;
+    for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != static_cast<const uint32_t*>(target->pixels)[i];
+    EXPECT_EQ(differing, 0);
+    // A fill of one value blends the same way.
+    ours = under;
+    std::vector<uint32_t> each = under;
+    for (uint32_t value : {0x80FF2040u, 0x01FFFFFFu, 0xFE102030u, 0xFF123456u, 0x00ABCDEFu}) {
+        eng::renderdetail::blendFill(ours.data(), value, w);
+        std::vector<uint32_t> row(size_t(w), value);
+        eng::renderdetail::blendRow(each.data(), row.data(), w);
+        EXPECT_EQ(std::memcmp(ours.data(), each.data(), size_t(w) * 4), 0) << std::hex << value;
+    }
+    // A blended fill, as SDL fills with the draw colour: every alpha, over the same destinations.
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    for (int a = 1; a < 255; a += 3) {
+        SCOPED_TRACE(a);
+        const Rgba8 colour{uint8_t(a * 7), uint8_t(255 - a), uint8_t(a ^ 0x3C), uint8_t(a)};
+        std::memcpy(target->pixels, under.data(), under.size() * 4);
+        SDL_SetRenderDrawColor(sdl, colour.r, colour.g, colour.b, colour.a);
+        SDL_RenderFillRect(sdl, nullptr);
+        SDL_RenderFlush(sdl);
+        ours = under;
+        eng::renderdetail::fillBlended(ours.data(), colour, int(ours.size()));
+        differing = 0;
+        for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != static_cast<const uint32_t*>(target->pixels)[i];
+        ASSERT_EQ(differing, 0);
+    }
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "tests/engine/ui/UiTestSupport.h"
 
@@ -31,6 +32,18 @@ Vec2 offsetInParent(const SceneObject* child, const SceneObject* parent) {
 }  // namespace
 
 using UiLayout = UiFixture;
+
+namespace {
+// Moves its object right by `dx` canvas units every frame.
+class Mover : public Component {
+    ENG_COMPONENT(Mover)
+public:
+    float dx = 0;
+
+protected:
+    void update() override { rect().anchoredPosition.x += dx; }
+};
+}  // namespace
 
 TEST_F(UiLayout, AnchorsPivotPositionAndSizeGiveTheScreenRectangle) {
     struct Case {
@@ -346,4 +359,77 @@ TEST_F(UiLayout, ContentSizeFitterSizesAListToItsItems) {
     box(content, "Item", {0, 0}, {100, 100});
     ui::layout();
     EXPECT_NEAR(content->rect.localRect.h, 440, 0.01f);
+}
+
+TEST_F(UiLayout, APassComputesOnlyWhatChangedAndEveryChangeInTheSameFrame) {
+    // A canvas with a panel holding a row of three boxes, and a list of 20 cards with a label each.
+    SceneObject* c = canvas();
+    SceneObject* panel = box(c, "Panel", {0, 0}, {600, 200});
+    SceneObject* row = box(panel, "Row", {0, 0}, {600, 100});
+    auto* group = row->addComponent<HorizontalLayoutGroup>();
+    group->childControlWidth = group->childControlHeight = group->childForceExpandWidth = false;
+    for (int i = 0; i < 3; ++i) image(box(row, "Item", {0, 0}, {100, 100}));
+    SceneObject* list = box(c, "List", {0, -400}, {500, 800});
+    for (int i = 0; i < 20; ++i) box(box(list, "Card", {0, 390.f - 40 * i}, {500, 36}), "Label", {0, 0}, {400, 30});
+    const int objects = 1 + 2 + 3 + 1 + 40;
+
+    ui::layout();
+    EXPECT_EQ(ui::lastLayoutStats().visited, objects);
+    EXPECT_EQ(ui::lastLayoutStats().computed, objects);
+    ui::layout();
+    EXPECT_EQ(ui::lastLayoutStats().computed, 0) << "nothing changed";
+    EXPECT_EQ(ui::lastLayoutStats().arranged, 1) << "groups arrange every pass";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        SceneObject* watched;     // whose rectangle must be right after the pass
+        int computed;             // objects computed anew: the changed one and everything below it
+    };
+    SceneObject* card = list->child(7);
+    SceneObject* item = row->child(1);
+    const Change changes[] = {
+        {"a card moves", [&] { card->rect.anchoredPosition.y += 5; }, card->child(0), 2},
+        {"a label grows", [&] { card->child(0)->rect.sizeDelta.x = 420; }, card->child(0), 1},
+        {"the panel scales", [&] { panel->rect.localScale = {0.5f, 0.5f}; }, item, 1 + 1 + 3},
+        {"a group item is resized, so the group moves its neighbours",
+         [&] { row->child(0)->rect.sizeDelta.x = 160; }, item, 3},
+        {"a card moves under another parent", [&] { card->setParent(panel); }, card->child(0), 2},
+    };
+    for (const Change& k : changes) {
+        SCOPED_TRACE(k.what);
+        const Rect before = k.watched->rect.screenRect;
+        k.make();
+        ui::layout();
+        EXPECT_EQ(ui::lastLayoutStats().computed, k.computed);
+        // What the authored fields (the group's writes included) give, computed up the chain now.
+        EXPECT_TRUE(rectNear(k.watched->rect.screenRect, ui::screenRect(*k.watched)));
+        EXPECT_FALSE(rectNear(k.watched->rect.screenRect, before));
+        ui::layout();
+        EXPECT_EQ(ui::lastLayoutStats().computed, 0);
+    }
+
+    // Through the engine's frames: a change made by an update is laid out before that frame draws,
+    // and a frame in which no code runs does not lay out a second time.
+    auto* mover = card->child(0)->addComponent<Mover>();
+    int layouts = 0;
+    Rect drawnAt, current;
+    FramePhases phases = ui::framePhases();
+    const auto pass = phases.layout;
+    phases.layout = [&] {
+        ++layouts;
+        pass();
+    };
+    phases.render = [&] {
+        drawnAt = card->child(0)->rect.screenRect;
+        current = ui::screenRect(*card->child(0));
+    };
+    runFrame(1.f / 60.f, phases, true);  // the mover starts
+    mover->dx = 12;
+    const Rect before = card->child(0)->rect.screenRect;
+    layouts = 0;
+    runFrame(1.f / 60.f, phases, true);
+    EXPECT_GT(drawnAt.x, before.x);
+    EXPECT_TRUE(rectNear(drawnAt, current));
+    EXPECT_EQ(layouts, 1) << "only the update ran, before the first layout";
 }

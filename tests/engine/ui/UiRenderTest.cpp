@@ -1,3 +1,5 @@
+#include <cstring>
+#include <functional>
 #include <memory>
 
 #include "engine/render/Renderer.h"
@@ -154,4 +156,94 @@ TEST_F(UiRender, TextDrawsInsideItsRectangle) {
     EXPECT_GT(inside, 50);
     EXPECT_EQ(outside, 0);
     EXPECT_GT(t->preferredSize().x, 100);
+}
+
+TEST_F(UiRender, WhatAnOpaqueFullScreenCoverHidesIsNotDrawn) {
+    // A picture and a label, then a popup: a full-screen flat colour with a button on it.
+    SceneObject* c = canvas();
+    SceneObject* pic = box(c, "Picture", {0, 300}, {500, 500});
+    image(pic)->sprite = Sprite::whole(rendertest::detailed(16, 16, true));
+    auto* label = box(c, "Label", {0, -300}, {800, 200})->addComponent<Text>();
+    label->text = "Under";
+    SceneObject* popup = c->addChild("Popup");
+    popup->rect.stretch();
+    Image* cover = image(popup, Color(0.2f, 0.6f, 0.3f, 1));
+    image(box(popup, "Button", {0, 0}, {400, 200}), Color(1, 1, 1, 0.5f));
+
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        int drawnUnder;  // of the picture and the label (the cover and the button are fills, not counted)
+    };
+    const Case cases[] = {
+        {"opaque cover: only it and what is on it", [&] {}, 0},
+        {"a cover that lets some through hides nothing", [&] { cover->color.a = 0.98f; }, 2},
+        {"a cover under a fading group hides nothing",
+         [&] {
+             cover->color.a = 1;
+             popup->addComponent<CanvasGroup>()->alpha = 0.5f;
+         },
+         2},
+        {"a cover short of the screen's edge hides nothing",
+         [&] {
+             popup->getComponent<CanvasGroup>()->alpha = 1;
+             popup->rect.sizeDelta = {0, -10};
+         },
+         2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.set();
+        auto shot = draw();
+        EXPECT_EQ(renderer->stats().draws, k.drawnUnder);
+        // Left out, what is under the cover changes no pixel.
+        pic->setActive(false);
+        label->object()->setActive(false);
+        auto alone = draw();
+        pic->setActive(true);
+        label->object()->setActive(true);
+        if (k.drawnUnder == 0) {
+            for (int y = 0; y < H; y += 5)
+                for (int x = 0; x < W; x += 5) ASSERT_EQ(at(*shot, x, y), at(*alone, x, y)) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(UiRender, ALabelIsRenderedOnceThroughFadesColoursAndGrowsAndLooksTheSameAtRest) {
+    SceneObject* c = canvas();
+    SceneObject* holder = box(c, "Holder", {0, 0}, {900, 400});
+    auto* t = box(holder, "Label", {0, 0}, {900, 300})->addComponent<Text>();
+    t->text = "Well done";
+    t->fontSize = 120;
+    t->alignment = TextAnchor::MiddleCenter;
+    auto rendered = [&] { return renderer->text().rendered(); };
+
+    draw();
+    const uint64_t first = rendered();
+    // A fade in and a change of colour.
+    for (int i = 0; i <= 10; ++i) {
+        t->color = Color(1, 0.1f * i, 0, 0.1f * i);
+        draw();
+    }
+    EXPECT_EQ(rendered(), first) << "colour and alpha are applied to the rendered text";
+
+    // A grow from a tenth of the size, one new size every frame, then still.
+    const uint64_t beforeGrow = rendered();
+    for (int i = 1; i <= 12; ++i) {
+        holder->rect.localScale = {0.1f + 0.075f * i, 0.1f + 0.075f * i};
+        draw();
+    }
+    EXPECT_LE(rendered() - beforeGrow, 2u) << "the grow draws one label scaled";
+    std::shared_ptr<Texture> atRest;
+    for (int i = 0; i < 3; ++i) atRest = draw();
+
+    // At rest it is exactly what a label drawn at that size from the start shows.
+    auto fresh = Renderer::createHeadless(W, H);
+    ui::layout();
+    fresh->beginFrame(Color::black());
+    ui::render(*fresh);
+    auto want = fresh->capture();
+    fresh->endFrame();
+    ASSERT_EQ(atRest->byteSize(), want->byteSize());
+    EXPECT_EQ(std::memcmp(atRest->data(), want->data(), want->byteSize()), 0);
 }
