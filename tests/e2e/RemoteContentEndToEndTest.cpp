@@ -122,6 +122,17 @@ public:
     }
     const std::string& log() const { return log_; }
 
+    // Runs frames until `path` is active, for up to `seconds` of real time: in headless frames game
+    // time races ahead of the network, so a wait in game seconds can end before a download does.
+    bool waitForReal(const std::string& path, double seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ok("waitfor " + path + " 0.25")) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     std::string textAt(const std::string& path) {
         const json tree = send("tree " + path);
         for (auto& c : tree["node"]["components"])
@@ -163,7 +174,7 @@ TEST_F(RemoteContentEndToEnd, PlaysFromTheServerKeepsTheCacheWhenItGoesAndFetche
     {
         // An empty cache: the menus' pictures arrive, the board shows level 1 and prepares level 2.
         Session game(args(server.url("/"), {"--category", "Animals"}));
-        ASSERT_TRUE(game.ok("waitfor Canvas/Board/LettersPanel/LettersBoard 10")) << game.log();
+        ASSERT_TRUE(game.waitForReal("Canvas/Board/LettersPanel/LettersBoard")) << game.log();
         ASSERT_TRUE(game.waitLog("Pictures prepared: 1 listed, 0 cached, 1 requested")) << game.log();
         ASSERT_TRUE(game.ok("wait 1.5"));
         for (const char* key : {"key d", "step 2", "key o", "step 2", "key g"}) ASSERT_TRUE(game.ok(key)) << key;
@@ -182,7 +193,7 @@ TEST_F(RemoteContentEndToEnd, PlaysFromTheServerKeepsTheCacheWhenItGoesAndFetche
     server.stop();
     {
         Session game(args(server.url("/")));
-        ASSERT_TRUE(game.ok("waitfor Canvas/ErrorPopup/Canvas/Retry 10"));
+        ASSERT_TRUE(game.waitForReal("Canvas/ErrorPopup/Canvas/Retry"));
         EXPECT_EQ(game.textAt("Canvas/ErrorPopup/Canvas/Message"), "Host Connection Failed!");
         EXPECT_EQ(cacheOf(dataDir()), cache);
 
