@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
+#include "engine/io/Json.h"
 #include "engine/render/Png.h"
 #include "engine/render/Sprite.h"
 #include "engine/resources/Template.h"
@@ -55,14 +56,14 @@ size_t nesting(const nlohmann::json& root, size_t limit) {
 // deeper than kMaxNesting.
 std::optional<nlohmann::json> parseBounded(const std::string& text, std::string& error) {
     try {
-        nlohmann::json j = nlohmann::json::parse(text);
+        nlohmann::json j = parseJson(text);
         if (nesting(j, kMaxNesting) > kMaxNesting) {
             error = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
             return std::nullopt;
         }
         return j;
-    } catch (const nlohmann::json::parse_error& e) {
-        error = std::string("not valid JSON (") + e.what() + ")";
+    } catch (const JsonError& e) {
+        error = e.what();
         return std::nullopt;
     }
 }
