@@ -186,7 +186,7 @@ void DataManager::OnLocalizedDataArrived(std::string text) {
     std::string fileName = storage_ ? storage_->contentFileName() : std::string("content file");
     double parseStarted = nowMs();
     try {
-        useContent(readLocalizationData(text, fileName));
+        useContent(readLocalizationData(text, fileName, ContentLimits::forBoard(addSecondLineAfterXLetters)));
     } catch (const std::exception& e) {
         eng::log::error(std::string("Game data not loaded: ") + e.what());
         finishLoadingStep(LoadingStepType::game_data, false);
