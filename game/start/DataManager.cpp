@@ -14,6 +14,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/services/Ads.h"
 #include "game/board/LevelManager.h"
+#include "game/common/Notice.h"
 #include "game/save/SaveManager.h"
 #include "game/storage/SelfStorage.h"
 
@@ -231,6 +232,12 @@ void DataManager::update() {
     eng::log::info("Game data ready " + ms(now) + " ms after program start (start-up " + ms(times_.totalMs) +
                    " ms: save " + ms(times_.saveMs) + " ms, content file " + ms(times_.contentMs) + " ms, parsing " +
                    ms(times_.parseMs) + " ms, pictures " + ms(times_.picturesMs) + " ms)");
+    // Told once the menu is up, over it: the save file's own start-over was logged when it was read.
+    if (saveInstance_ && saveInstance_->startedOver()) {
+        const std::string& copy = saveInstance_->damagedCopy();
+        Common::Notice("Your saved progress could not be read, so the game starts afresh." +
+                       (copy.empty() ? std::string() : "\nThe damaged file was kept as " + copy + "."));
+    }
 }
 
 bool DataManager::isDataReady() const {

@@ -252,6 +252,33 @@ TEST_F(Startup, CoinsComeFromTheSaveFileAndReloadDirectorySavesLevelOne) {
     EXPECT_EQ(record->lettersOppened, 0);
 }
 
+// The player learns once that the progress is gone and where its bytes are; the next start-up, on
+// the record written at the first, says nothing.
+TEST_F(Startup, ADamagedSaveIsToldOnceWithWhereItsCopyIs) {
+    test::Harness h({.assets = assets.path()});
+    const std::string save = assets.savePathIn(h.dataDir());
+    ASSERT_TRUE(eng::files::writeText(save, "{\"coinsCount\": 40, \"levelsInfo\": [{"));
+    listen();
+    h.loadScene(0);
+    ASSERT_TRUE(stepUntil(h, ready));
+    h.step(2);
+    eng::SceneObject* message = h.find("Canvas/Notice/Panel/Message");
+    ASSERT_NE(message, nullptr);
+    const std::string text = message->getComponent<eng::Text>()->text;
+    EXPECT_NE(text.find("could not be read"), std::string::npos) << text;
+    EXPECT_NE(text.find(save + ".damaged"), std::string::npos) << text;
+    EXPECT_EQ(eng::World::get().findAllNamed("Notice").size(), 1u);
+    EXPECT_TRUE(h.tap("Canvas/Notice/Panel/OK"));
+    h.step(2);
+    EXPECT_EQ(h.find("Canvas/Notice"), nullptr) << "OK closes the notice";
+
+    DataManager::Instance->Reload();
+    h.step(2);
+    ASSERT_TRUE(stepUntil(h, ready));
+    h.step(2);
+    EXPECT_EQ(h.find("Canvas/Notice"), nullptr) << "the new record was written at the first start-up";
+}
+
 TEST_F(Startup, ConsentPreferenceOverridesTheSettingsRecordAndTheAdsServiceGetsTheGameId) {
     assets.write("Resources/TestAds.json", R"({"videoAdsAndroidId": "test-game-7", "nonpersonalizedAds": false, "coinsAdReward": 25})");
     assets.writeScene({{"adsSettings", "TestAds"}});

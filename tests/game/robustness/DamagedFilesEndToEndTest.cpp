@@ -132,19 +132,30 @@ std::vector<std::string> openListThen(std::vector<std::string> more) {
     return c;
 }
 
+// A start on a save file that held no record: the start menu comes up (answer 0) under the notice
+// (its text is answer 2), which is closed before the category list is opened.
+const std::vector<std::string> kNoticeThenOpenList = {"waitfor Canvas/Buttons/Play 10", "waitfor Canvas/Notice/Panel/OK 5",
+                                                      "tree Canvas/Notice/Panel/Message", "tap Canvas/Notice/Panel/OK",
+                                                      "wait 2", "tap Canvas/Buttons/Play", "step 10"};
+bool toldWhereTheCopyIs(const GameRun& r) {
+    return r.text(2).find("could not be read") != std::string::npos &&
+           r.text(2).find((r.data() / "saves.json.damaged").string()) != std::string::npos;
+}
+
 const Case kCases[] = {
     // ---- the save file
     {"save_garbage", [](GameRun& r) { writeAll(r.data() / "saves.json", fixture("saves-garbage.txt")); }, false, "",
-     kOpenList, 0, {"holds no save record (not in the hex form", "saves.json.damaged"},
+     kNoticeThenOpenList, 0, {"holds no save record (not in the hex form", "saves.json.damaged"},
      [](const GameRun& r) {
          EXPECT_TRUE(r.ok(0)) << "the start menu comes up";
          EXPECT_EQ(readAll(r.data() / "saves.json.damaged"), fixture("saves-garbage.txt"));
+         EXPECT_TRUE(toldWhereTheCopyIs(r)) << r.text(2);
      }},
     {"save_odd_length_hex", [](GameRun& r) { writeAll(r.data() / "saves.json", fixture("saves-odd-length.txt")); }, false, "",
-     kOpenList, 0, {"holds no save record (not in the hex form", "saves.json.damaged"},
+     kNoticeThenOpenList, 0, {"holds no save record (not in the hex form", "saves.json.damaged"},
      [](const GameRun& r) { EXPECT_EQ(readAll(r.data() / "saves.json.damaged"), fixture("saves-odd-length.txt")); }},
     {"save_hex_of_garbage_json", [](GameRun& r) { writeAll(r.data() / "saves.json", fixture("saves-hex-of-cut-json.txt")); },
-     false, "", kOpenList, 0, {"holds no save record (not valid JSON", "saves.json.damaged"},
+     false, "", kNoticeThenOpenList, 0, {"holds no save record (not valid JSON", "saves.json.damaged"},
      [](const GameRun& r) { EXPECT_EQ(readAll(r.data() / "saves.json.damaged"), fixture("saves-hex-of-cut-json.txt")); }},
     {"save_huge_numbers",
      [](GameRun& r) { writeAll(r.data() / "saves.json", SaveManager::toHex(fixture("saves-huge-numbers.json"))); }, false,
