@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -398,7 +399,9 @@ std::vector<std::string> list(const std::string& folder) {
 // ---- Whole-file reads and writes ----
 
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK opening a FIFO blocks until something writes to it; a regular file reads
+    // the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         setError(error, sysError("cannot read", path, errno));
         return std::nullopt;
@@ -432,6 +435,51 @@ std::optional<std::string> readText(const std::string& path, std::string* error)
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }
+
+bool isTemporaryFileName(std::string_view name) {
+    // The form writeAtomic gives: "." + target name + ".tmp-" + pid + "-" + counter.
+    const size_t tag = name.rfind(".tmp-");
+    if (name.size() < 2 || name[0] != '.' || tag == std::string_view::npos || tag < 2) return false;
+    std::string_view rest = name.substr(tag + 5);
+    const size_t dash = rest.find('-');
+    auto digits = [](std::string_view d) {
+        return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
+}
+
+namespace {
+// When this process started, on the clock file times are kept in.
+const timespec kProcessStart = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}();
+
+bool changedBefore(const struct stat& st, const timespec& t) {
+    return st.st_mtim.tv_sec < t.tv_sec || (st.st_mtim.tv_sec == t.tv_sec && st.st_mtim.tv_nsec < t.tv_nsec);
+}
+
+int sweepIn(const std::string& folder, int depth) {
+    int removed = 0;
+    for (const std::string& name : list(folder)) {
+        const std::string path = join(folder, name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth > 0) removed += sweepIn(path, depth - 1);
+        } else if (S_ISREG(st.st_mode) && isTemporaryFileName(name) && changedBefore(st, kProcessStart)) {
+            if (::unlink(path.c_str()) == 0) {
+                ++removed;
+                log::info("Removed " + path + ", left behind by an interrupted write of an earlier run");
+            }
+        }
+    }
+    return removed;
+}
+}  // namespace
+
+int sweepTemporaryFiles(const std::string& folder, int depth) { return sweepIn(folder, depth); }
 
 bool writeAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
     std::string err;

@@ -73,6 +73,8 @@ std::vector<std::string> list(const std::string& folder);
 
 // ---- Whole-file reads and writes -------------------------------------------------------------
 
+// Regular files only: a folder, a FIFO or a device is refused at once (opening a FIFO would wait
+// for a writer for ever).
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path, std::string* error = nullptr);
 std::optional<std::string> readText(const std::string& path, std::string* error = nullptr);
 
@@ -90,6 +92,14 @@ inline bool writeText(const std::string& path, std::string_view text, std::strin
 inline bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
     return writeAtomic(path, bytes, error);
 }
+
+// The temporary files of atomic writes that an earlier run left behind (it stopped between writing
+// and renaming): every ".<name>.tmp-<pid>-<n>" in `folder` and its sub-folders (`depth` levels
+// down) last changed before this process started, so none belongs to a write of this run. Other
+// files are never touched. Returns how many were removed; each is logged.
+int sweepTemporaryFiles(const std::string& folder, int depth = 3);
+// Whether `name` (a file name, no folders) is one of those temporary files.
+bool isTemporaryFileName(std::string_view name);
 
 // ---- Background writes -----------------------------------------------------------------------
 
