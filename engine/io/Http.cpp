@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
+#include "engine/io/Files.h"
 #include "engine/render/Png.h"
 
 namespace eng {
@@ -113,6 +114,14 @@ std::shared_ptr<HttpRequest> HttpClient::start(std::string url, HttpRequest::Met
     req->url_ = std::move(url);
     req->method_ = method;
     req->cap_ = options.maxResponseBytes;
+    // curl reads a file:// URL with a blocking open and read inside the frame: a FIFO would stall
+    // the main thread for ever, a folder or a device is no content either.
+    if (auto path = files::pathFromFileUrl(req->url_); path && !files::isFile(*path)) {
+        req->done_ = true;
+        req->networkError_ = true;
+        req->error_ = files::exists(*path) ? *path + " is not a regular file" : "no file at " + *path;
+        return req;
+    }
     CURL* easy = curl_easy_init();
     if (!easy) {
         req->done_ = true;
