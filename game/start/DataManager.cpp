@@ -54,6 +54,9 @@ void DataManager::reflect(eng::FieldVisitor& f) {
 void DataManager::awake() {
     if (Instance && Instance != this) {
         // The start menu was loaded again: the first game data stays, with its content and coins.
+        // The copy's object goes at the end of the frame; deactivated now, its children (the
+        // copy's music source among them) never wake and never play that frame.
+        object()->setActive(false);
         eng::World::get().destroy(object());
         return;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Platform.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
@@ -391,6 +392,25 @@ TEST(ShippedStartMenu, StartsTheSampleGamesData) {
     EXPECT_TRUE(dm.adsSettings.videoAds);
     EXPECT_EQ(eng::World::get().findAllWithTag("main_canvas").size(), 1u);
     EXPECT_EQ(eng::World::get().findAllNamed("ErrorPopup").size(), 0u);
+}
+
+// The reloaded start menu's copy of the game data goes with its music source before that plays: with
+// the music switched off, no frame of music is heard on a return to the start menu.
+TEST(ShippedStartMenu, AReturnToTheStartMenuPlaysNoUnmutedMusic) {
+    DataManager::OpenLanguagePopup = nullptr;
+    test::Harness h;
+    eng::Prefs::setInt("Music", 0);
+    h.loadScene(0);
+    ASSERT_TRUE(stepUntil(h, ready));
+    h.step(5);
+    for (int back = 0; back < 2; ++back) {
+        eng::audio::takeRecorded();
+        h.loadScene(0);
+        h.step(10);
+        for (const auto& play : eng::audio::takeRecorded())
+            EXPECT_TRUE(play.muted) << play.clip << " played unmuted on return " << back;
+        EXPECT_EQ(eng::World::get().findObjectsOfType<DataManager>(true).size(), 1u);
+    }
 }
 
 }  // namespace
