@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -24,13 +22,8 @@ std::map<std::string, std::shared_ptr<Texture>, std::less<>> gTextures;
 std::map<std::string, std::shared_ptr<Sprite>, std::less<>> gSprites;
 std::set<std::string, std::less<>> gMissingLogged;
 
-std::optional<std::string> readWhole(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+// Regular files only (files::readText): a FIFO in an assets folder would block the start-up.
+std::optional<std::string> readWhole(const std::string& file) { return files::readText(file); }
 
 // Templates, scenes and settings are walked (built, copied, compared, dumped into messages) by
 // recursive code; a document nested deeper than this is refused before any of it runs, so a
@@ -183,6 +176,30 @@ std::shared_ptr<Sprite> sprite(std::string_view path) {
     return sp;
 }
 
+std::optional<std::vector<std::unique_ptr<SceneObject>>> readScene(const std::string& text, const std::string& file) {
+    std::string error;
+    std::optional<nlohmann::json> parsed = parseBounded(text, error);
+    if (!parsed) {
+        log::error(file + ": " + error);
+        return std::nullopt;
+    }
+    const nlohmann::json& j = *parsed;
+    auto objects = j.is_object() ? j.find("objects") : j.end();
+    if (objects == j.end() || !objects->is_array()) {
+        log::error(file + ": expected {\"objects\": [...]}");
+        return std::nullopt;
+    }
+    std::vector<std::unique_ptr<SceneObject>> built;
+    try {
+        for (size_t i = 0; i < objects->size(); ++i)
+            built.push_back(buildTree((*objects)[i], file + ": objects[" + std::to_string(i) + "]"));
+    } catch (const TemplateError& e) {
+        log::error(e.what());
+        return std::nullopt;
+    }
+    return built;
+}
+
 bool buildScene(int index) {
     std::string file = scenesDir() + "/scene" + std::to_string(index) + ".json";
     auto t = readWhole(file);
@@ -190,28 +207,10 @@ bool buildScene(int index) {
         log::error("Scene file missing: " + file);
         return false;
     }
-    std::string error;
-    std::optional<nlohmann::json> parsed = parseBounded(*t, error);
-    if (!parsed) {
-        log::error(file + ": " + error);
-        return false;
-    }
-    const nlohmann::json& j = *parsed;
-    auto objects = j.find("objects");
-    if (objects == j.end() || !objects->is_array()) {
-        log::error(file + ": expected {\"objects\": [...]}");
-        return false;
-    }
-    // Build everything first so a malformed scene leaves the world untouched; then attach in order.
-    std::vector<std::unique_ptr<SceneObject>> built;
-    try {
-        for (size_t i = 0; i < objects->size(); ++i)
-            built.push_back(buildTree((*objects)[i], file + ": objects[" + std::to_string(i) + "]"));
-    } catch (const TemplateError& e) {
-        log::error(e.what());
-        return false;
-    }
-    for (auto& o : built) World::get().root().adopt(std::move(o));
+    // Everything is built first so a malformed scene leaves the world untouched; then attached in order.
+    auto built = readScene(*t, file);
+    if (!built) return false;
+    for (auto& o : *built) World::get().root().adopt(std::move(o));
     return true;
 }
 
