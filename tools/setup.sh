@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shared set-up for ./play and ./test: install missing Debian packages, configure and build.
 # Usage: tools/setup.sh [target...]   (prints nothing when everything is already in place)
+#        tools/setup.sh --packages    (the Debian packages alone: for the other presets' scripts)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${LEXIPIC_BUILD_DIR:-$root/build}"
@@ -28,6 +29,8 @@ if ((${#missing[@]})); then
     exit 1
   fi
 fi
+
+[ "${1:-}" = "--packages" ] && exit 0
 
 # Clang: g++ 12 destroys temporaries inside co_await expressions twice (a lambda capture given to a
 # wait is freed early), and the game's waiting tasks are written that way.
