@@ -8,7 +8,8 @@
 # with its dictionary (fuzz/dict/<name>.dict). What it learns stays in build-fuzz/runs/<name>/corpus
 # for the next run; a finding is written there as crash-*, timeout-*, leak-* or oom-*: copy it into
 # fuzz/crashes/<name>/ with the fix, so that the normal test run replays it from then on.
-# LEXIPIC_FUZZ_JOBS sets how many harnesses run at once (default: the processor count).
+# LEXIPIC_FUZZ_JOBS sets how many harnesses run at once (default: the processor count), and
+# LEXIPIC_FUZZ_FORK=N fuzzes each harness in N processes (libFuzzer's fork mode) for long runs.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="${LEXIPIC_FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -41,12 +42,16 @@ run_one() {
     [ -d "$dir" ] || continue
     while IFS= read -r -d '' f; do cp "$f" "$work/seeds/$((n++))-$(basename "$f")"; done < <(find "$dir" -type f -print0)
   done
-  local status=0
+  local status=0 fork=()
+  [ -n "${LEXIPIC_FUZZ_FORK:-}" ] && fork=(-fork="$LEXIPIC_FUZZ_FORK" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
   "$build/fuzz_$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
-    -dict="$root/fuzz/dict/$h.dict" -artifact_prefix="$work/" -print_final_stats=1 \
+    -dict="$root/fuzz/dict/$h.dict" -artifact_prefix="$work/" -print_final_stats=1 "${fork[@]}" \
     "$work/corpus" "$work/seeds" >"$work/log" 2>&1 || status=$?
+  # Runs: the final statistics of one process, or the last count of the fork mode's parent.
   local runs
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || echo 0)
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || true)
+  [ -n "${LEXIPIC_FUZZ_FORK:-}" ] && runs=$(grep -o '^#[0-9]*: cov' "$work/log" | tail -1 | grep -o '[0-9]*' || true)
+  runs=${runs:-0}
   if [ "$status" -ne 0 ]; then
     echo "fuzz $h: FINDING after $runs runs (exit $status); reproducer: $(ls "$work"/{crash,timeout,leak,oom,slow-unit}-* 2>/dev/null | head -1)"
     grep -E 'ERROR|SUMMARY|fuzz check failed|==[0-9]+==' "$work/log" | head -20
