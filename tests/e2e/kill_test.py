@@ -10,9 +10,10 @@ write.
 
 What it should have left is known from a twin: the same build started on a copy of the same data
 folder with the same seed and the same commands, not killed, whose files are read just before and
-just after the killed command. After the kill the save file and the preferences must parse and
-equal the twin's state before that command or after it (an interrupted write leaves the old file
-whole, a finished one the new file). When the game starts again on the folder, no temporary file of
+just after the killed command (and after each of its frames, when the command steps frames: a
+command may write more than once). After the kill the save file and the preferences must parse and
+equal one of the twin's states of that command (an interrupted write leaves the old file whole, a
+finished one the new file). When the game starts again on the folder, no temporary file of
 an interrupted write may survive its start-up.
 
 Counted: kills; corrupt (a file that does not parse, or a damaged copy set aside); lost (a file that
@@ -129,13 +130,18 @@ def next_category(data, categories):
     return None
 
 
-def fresh_folder(data):
+def fresh_folder(data, binary, category):
     shutil.rmtree(data, ignore_errors=True)
     os.makedirs(data)
     # Coins enough for every hint the script buys, in the hex form of the save file.
     record = json.dumps({"coinsCount": 1000000, "ads": True, "levelsInfo": []}, indent=4)
     with open(os.path.join(data, "saves.json"), "w") as f:
         f.write(record.encode().hex().upper())
+    # The first start settles the language preferences in writes of their own, before any command:
+    # done once here, so that every killed run starts like a player's later starts.
+    game = Game(binary, data, category)
+    game.run(START[0])
+    game.quit()
 
 
 def copy_folder(source, target):
@@ -153,12 +159,12 @@ class Lane:
                        "kept_after": 0, "mid_write": 0}
         self.problems = []
         self.wrote = set()  # the script's commands seen writing a file
-        fresh_folder(self.data)
+        fresh_folder(self.data, args.binary, categories[0][0])
 
     def cycle(self):
         category = next_category(self.data, self.categories)
         if category is None:
-            fresh_folder(self.data)
+            fresh_folder(self.data, self.args.binary, self.categories[0][0])
             category = next_category(self.data, self.categories)
         script = START + ROUND + START + ROUND
         writers = sorted(self.wrote)
@@ -170,10 +176,17 @@ class Lane:
         for command in script[:k]:
             twin.run(command)
         before = snapshot(self.twin)
+        states = [before]
         started = time.monotonic()
-        twin.run(script[k])
+        if script[k].startswith("step "):
+            for _ in range(int(script[k].split()[1])):
+                twin.run("step 1")
+                states.append(snapshot(self.twin))
+        else:
+            twin.run(script[k])
         took = time.monotonic() - started
         after = snapshot(self.twin)
+        states.append(after)
         twin.quit()
         if after != before:
             self.wrote.add(k)
@@ -189,7 +202,7 @@ class Lane:
         game.kill()
         self.counts["kills"] += 1
         self.counts["mid_write"] += bool(temporaries(self.data))
-        self.check_kill(before, after, f"cycle {self.counts['kills']}, command {k} ({script[k]})")
+        self.check_kill(states, f"cycle {self.counts['kills']}, command {k} ({script[k]})")
 
     def check_restart(self):
         left = temporaries(self.data)
@@ -197,7 +210,8 @@ class Lane:
             self.counts["leftover"] += len(left)
             self.problems.append("left after a restart: " + ", ".join(left))
 
-    def check_kill(self, before, after, where):
+    def check_kill(self, states, where):
+        before, after = states[0], states[-1]
         now = snapshot(self.data)
         damaged = [f for f in os.listdir(self.data) if f.endswith((".damaged", ".damaged.1"))]
         if damaged:
@@ -209,9 +223,9 @@ class Lane:
             if data is not None and not parses(name, data):
                 self.counts["corrupt"] += 1
                 self.problems.append(f"{where}: {name} does not parse")
-            elif data != before[name] and data != after[name]:
+            elif all(data != state[name] for state in states):
                 self.counts["lost"] += 1
-                self.problems.append(f"{where}: {name} is neither the state before nor after the command")
+                self.problems.append(f"{where}: {name} is none of the states of the command")
         if wrote:
             self.counts["during_a_write"] += 1
             self.counts["kept_before" if now == before else "kept_after"] += 1
@@ -266,7 +280,7 @@ def main():
         print("error:", e)
     print(f"kills: {total['kills']}, corrupt: {total['corrupt']}, lost: {total['lost']}, leftover: {total['leftover']} "
           f"({total['during_a_write']} kills in a command that wrote: {total['kept_before']} left the state before, "
-          f"{total['kept_after']} the state after, {total['mid_write']} stopped a write half-way; "
+          f"{total['kept_after']} a state after it, {total['mid_write']} stopped a write half-way; "
           f"{time.monotonic() - started:.0f} s)")
     shutil.rmtree(root, ignore_errors=True)
     bad = errors or total["corrupt"] or total["lost"] or total["leftover"] or total["kills"] < args.kills
