@@ -9,7 +9,9 @@
 //  - hex form (normal play): the indented JSON text's UTF-8 bytes, each written as two uppercase hex
 //    digits, nothing else ("{}" is stored as 7B7D). Read back in either case.
 //  - plain form (with the game's debug switch on): the indented JSON text itself.
-// Either form is read whatever the switch says (see the constructor).
+// Either form is read whatever the switch says. With the switch off, a plain file that holds a
+// record is stored in the hex form at once; text that is neither is damage, and damage is never
+// encoded (its hex form would read as hex at the next start, fail again and double in size).
 //
 // A file that holds no save record (damage, an edit gone wrong) is not lost: its bytes, exactly as
 // found, are kept as "saves.json.damaged" beside it (an earlier copy there moves to
