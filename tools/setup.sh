@@ -9,7 +9,8 @@ build="${LEXIPIC_BUILD_DIR:-$root/build}"
 packages=(cmake ninja-build clang g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libcurl4-openssl-dev nlohmann-json3-dev libutf8proc-dev zlib1g-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth)
+  libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth
+  libclang-rt-dev)  # clang's sanitizer and libFuzzer runtimes (only recommended by clang, so named)
 
 missing=()
 for p in "${packages[@]}"; do
