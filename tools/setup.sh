@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Shared set-up for ./play and ./test: install missing Debian packages, configure and build.
 # Usage: tools/setup.sh [target...]   (prints nothing when everything is already in place)
+#        tools/setup.sh --packages    (the Debian packages alone: for the other presets' scripts)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${LEXIPIC_BUILD_DIR:-$root/build}"
 
 packages=(cmake ninja-build clang g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libutf8proc-dev zlib1g-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libutf8proc-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth nginx
-  dpkg-dev file)
+  dpkg-dev file
+  libclang-rt-dev)  # clang's sanitizer and libFuzzer runtimes (only recommended by clang, so named)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,6 +31,8 @@ if ((${#missing[@]})); then
     exit 1
   fi
 fi
+
+[ "${1:-}" = "--packages" ] && exit 0
 
 # Clang: g++ 12 destroys temporaries inside co_await expressions twice (a lambda capture given to a
 # wait is freed early), and the game's waiting tasks are written that way.

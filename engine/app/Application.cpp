@@ -51,6 +51,8 @@ bool Application::init(const app::Options& options, std::string& error) {
     options_ = options;
     app::setExtraOptions(options.extra);
     if (!options.dataDir.empty()) files::setPersistentDataPath(options.dataDir);
+    // Before anything reads or writes there: what a run killed mid-write left behind goes first.
+    files::sweepTemporaryFiles(files::persistentDataPath());
     const app::HostInfo& host = app::host();
     if (options.assetsDir.empty() && !host.bundledAssetsDir.empty() && files::isDirectory(host.bundledAssetsDir))
         resources::setAssetsDir(host.bundledAssetsDir);

@@ -30,9 +30,11 @@ public:
     float length() const { return length_; }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
-    // Backend-owned decoded form, tagged with the backend session that made it.
+    // Backend-owned decoded form, tagged with the backend session that made it; a clip that failed
+    // to decode is tagged with the session that tried, which does not try again.
     std::shared_ptr<void> decoded;
     uint64_t decodedSession = 0;
+    uint64_t failedSession = 0;
 
 private:
     std::string name_, path_;

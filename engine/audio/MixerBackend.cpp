@@ -94,11 +94,16 @@ private:
     }
     Mix_Chunk* decode(AudioClip& clip) {
         if (clip.decoded && clip.decodedSession == session_) return static_cast<Mix_Chunk*>(clip.decoded.get());
+        // Once is enough to learn that: every play would log again and try again.
+        if (clip.failedSession == session_) return nullptr;
         const auto& bytes = clip.bytes();
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        // The stream is closed here: SDL_mixer leaves it open on some of its failures.
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
         if (!chunk) {
             log::error("Sound \"" + clip.name() + "\" cannot be decoded: " + Mix_GetError());
+            clip.failedSession = session_;
             return nullptr;
         }
         clip.decoded = std::shared_ptr<void>(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); });

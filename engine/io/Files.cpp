@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -402,7 +403,9 @@ std::vector<std::string> list(const std::string& folder) {
 // ---- Whole-file reads and writes ----
 
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK opening a FIFO blocks until something writes to it; a regular file reads
+    // the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         setError(error, sysError("cannot read", path, errno));
         return std::nullopt;
@@ -437,7 +440,53 @@ std::optional<std::string> readText(const std::string& path, std::string* error)
     return std::string(bytes->begin(), bytes->end());
 }
 
+bool isTemporaryFileName(std::string_view name) {
+    // The form writeAtomic gives: "." + target name + ".tmp-" + pid + "-" + counter.
+    const size_t tag = name.rfind(".tmp-");
+    if (name.size() < 2 || name[0] != '.' || tag == std::string_view::npos || tag < 2) return false;
+    std::string_view rest = name.substr(tag + 5);
+    const size_t dash = rest.find('-');
+    auto digits = [](std::string_view d) {
+        return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
+}
+
+namespace {
+// When this process started, on the clock file times are kept in.
+const timespec kProcessStart = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}();
+
+bool changedBefore(const struct stat& st, const timespec& t) {
+    return st.st_mtim.tv_sec < t.tv_sec || (st.st_mtim.tv_sec == t.tv_sec && st.st_mtim.tv_nsec < t.tv_nsec);
+}
+
+int sweepIn(const std::string& folder, int depth) {
+    int removed = 0;
+    for (const std::string& name : list(folder)) {
+        const std::string path = join(folder, name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth > 0) removed += sweepIn(path, depth - 1);
+        } else if (S_ISREG(st.st_mode) && isTemporaryFileName(name) && changedBefore(st, kProcessStart)) {
+            if (::unlink(path.c_str()) == 0) {
+                ++removed;
+                log::info("Removed " + path + ", left behind by an interrupted write of an earlier run");
+            }
+        }
+    }
+    return removed;
+}
+}  // namespace
+
+int sweepTemporaryFiles(const std::string& folder, int depth) { return sweepIn(folder, depth); }
+
 bool writeAtomic(const std::string& path, const void* data, size_t size, std::string* error, Durability durability) {
+
     std::string err;
     const std::string folder = parentOf(path);
     const std::string temp =
@@ -467,23 +516,6 @@ bool writeAtomic(const std::string& path, const void* data, size_t size, std::st
     log::error(err + " (the previous file, if any, is unchanged)");
     setError(error, err);
     return false;
-}
-
-int removeLeftoverTemporaries(const std::string& folder) {
-    int removed = 0;
-    for (const std::string& name : list(folder)) {
-        // "." + file name + ".tmp-" + pid + "-" + counter, as writeAtomic names them.
-        const size_t tag = name.rfind(".tmp-");
-        if (name.empty() || name[0] != '.' || tag == std::string::npos) continue;
-        const std::string rest = name.substr(tag + 5);
-        const size_t dash = rest.find('-');
-        auto digits = [](const std::string& t) { return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos; };
-        if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) continue;
-        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
-        if (pid <= 0 || pid == ::getpid() || !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) continue;
-        if (::unlink(join(folder, name).c_str()) == 0) ++removed;
-    }
-    return removed;
 }
 
 bool writeAtomic(const std::string& path, std::string_view text, std::string* error) {

@@ -74,6 +74,8 @@ std::vector<std::string> list(const std::string& folder);
 
 // ---- Whole-file reads and writes -------------------------------------------------------------
 
+// Regular files only: a folder, a FIFO or a device is refused at once (opening a FIFO would wait
+// for a writer for ever).
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path, std::string* error = nullptr);
 std::optional<std::string> readText(const std::string& path, std::string* error = nullptr);
 
@@ -93,9 +95,6 @@ enum class Durability { Durable, Replaceable };
 bool writeAtomic(const std::string& path, const void* data, size_t size, std::string* error = nullptr,
                  Durability durability = Durability::Durable);
 bool writeAtomic(const std::string& path, std::string_view text, std::string* error = nullptr);
-// Removes the temporary files that atomic writes of processes no longer running left in `folder`
-// (a kill mid-write leaves one behind; it never replaced anything). Returns how many went.
-int removeLeftoverTemporaries(const std::string& folder);
 bool writeAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error = nullptr);
 // Every write of a whole file is atomic; these name the content kind at the call site.
 inline bool writeText(const std::string& path, std::string_view text, std::string* error = nullptr) {
@@ -104,6 +103,14 @@ inline bool writeText(const std::string& path, std::string_view text, std::strin
 inline bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
     return writeAtomic(path, bytes, error);
 }
+
+// The temporary files of atomic writes that an earlier run left behind (it stopped between writing
+// and renaming): every ".<name>.tmp-<pid>-<n>" in `folder` and its sub-folders (`depth` levels
+// down) last changed before this process started, so none belongs to a write of this run. Other
+// files are never touched. Returns how many were removed; each is logged.
+int sweepTemporaryFiles(const std::string& folder, int depth = 3);
+// Whether `name` (a file name, no folders) is one of those temporary files.
+bool isTemporaryFileName(std::string_view name);
 
 // ---- Background writes -----------------------------------------------------------------------
 

@@ -135,6 +135,14 @@ std::shared_ptr<HttpRequest> HttpClient::start(std::string url, HttpRequest::Met
     req->url_ = std::move(url);
     req->method_ = method;
     req->cap_ = options.maxResponseBytes;
+    // A file:// URL is read here, whole, inside the frame: a FIFO would stall the main thread for
+    // ever, and a folder or a device is no content either.
+    if (auto path = files::pathFromFileUrl(req->url_); path && !files::isFile(*path)) {
+        req->done_ = true;
+        req->networkError_ = true;
+        req->error_ = files::exists(*path) ? *path + " is not a regular file" : "no file at " + *path;
+        return req;
+    }
     if (auto path = files::pathFromFileUrl(req->url_)) {
         readLocal(*req, *path);
         req->local_ = true;

@@ -272,16 +272,17 @@ struct JsonWriter {
     }
 };
 
-// Parses `text` into a record. Throws JsonError naming what is wrong (syntax error with its byte
-// position, or the path of a field of the wrong kind). `source` prefixes the message (a file name).
+// Parses JSON text. Every refusal of the JSON library becomes a JsonError: a syntax error ("not
+// valid JSON (...)" with its byte position), or a number no double can hold (1e400, a run of 400
+// digits), which names the JSON path where it stands ("Levels[3].number: number out of range
+// (1e400)"). `source` (a file name) prefixes the message.
+Json parseJson(std::string_view text, std::string_view source = {});
+
+// Parses `text` into a record. Throws JsonError naming what is wrong (as parseJson, or the path of a
+// field of the wrong kind). `source` prefixes the message (a file name).
 template <class T>
 T fromJsonText(std::string_view text, std::string_view source = {}) {
-    Json j;
-    try {
-        j = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        throw JsonError((source.empty() ? std::string() : std::string(source) + ": ") + "not valid JSON (" + e.what() + ")");
-    }
+    Json j = parseJson(text, source);
     T out{};
     struct Source {
         std::string_view before = JsonReader::source;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
+#include "engine/io/Json.h"
 
 namespace eng {
 namespace {
@@ -50,11 +51,16 @@ void loadLocked(Store& s, const std::string& path) {
         log::warning("preferences not read (" + error + "); starting with empty preferences");
         return;
     }
-    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        log::warning("preferences file " + path + " is damaged (" +
-                     (doc.is_discarded() ? std::string("not valid JSON") : std::string("not a JSON object")) +
-                     "); starting with empty preferences");
+    nlohmann::json doc;
+    std::string why;
+    try {
+        doc = parseJson(*text);
+        if (!doc.is_object()) why = "not a JSON object";
+    } catch (const JsonError& e) {
+        why = e.what();
+    }
+    if (!why.empty()) {
+        log::warning("preferences file " + path + " is damaged (" + why + "); starting with empty preferences");
         setAside(path);
         return;
     }

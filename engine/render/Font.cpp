@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/core/Log.h"
+#include "engine/io/Files.h"
 
 namespace eng {
 
@@ -36,6 +37,12 @@ TTF_Font* FontCache::get(const std::string& requested, int size) {
         return it->second.font;
     }
     if (failed_.count(path)) return nullptr;
+    // SDL_ttf opens the path as it is: a FIFO there would block the frame until someone writes.
+    if (!files::isFile(path)) {
+        log::error("cannot open font '" + path + "': not a regular file");
+        failed_.insert(path);
+        return nullptr;
+    }
     TTF_Font* font = TTF_OpenFont(path.c_str(), size);
     if (!font) {
         log::error("cannot open font '" + path + "': " + TTF_GetError());

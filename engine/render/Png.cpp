@@ -1,12 +1,16 @@
 #include "engine/render/Png.h"
 
-#include <SDL.h>
 #include <SDL_image.h>
+
+#include <png.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <csetjmp>
 #include <cstring>
-#include <fstream>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -19,85 +23,125 @@ namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
+std::atomic<int> gMaxSide{PictureLimits{}.maxSide};
+std::atomic<size_t> gMaxPixels{PictureLimits{}.maxPixels};
+
 void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-uint32_t readBigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
+// Known chunks the game has no use for, skipped unread: text (zTXt and iTXt would be inflated),
+// colour profiles and the rest of the ancillary metadata.
+constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                      "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 
-bool sizeAllowed(uint64_t w, uint64_t h) {
-    return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h * 4 <= kMaxPictureBytes;
-}
-
-void initImageLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-}
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+// One decode: everything libpng's error jump must not lose lives here, on the heap, reached
+// through a pointer that does not change after setjmp.
+struct Decode {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t at = 0;
+    std::string error;
+    std::shared_ptr<Texture> texture;
+    std::vector<png_bytep> rows;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~Decode() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* d = static_cast<Decode*>(png_get_io_ptr(png));
+    // libpng reads again what it did not get, for ever: a short read must end the decode.
+    if (length > d->size - d->at) png_error(png, "the data ends inside a chunk (truncated file)");
+    std::memcpy(out, d->data + d->at, length);
+    d->at += length;
+}
+
+[[noreturn]] void onError(png_structp png, png_const_charp message) {
+    auto* d = static_cast<Decode*>(png_get_error_ptr(png));
+    d->error = message ? message : "unknown error";
+    png_longjmp(png, 1);
+}
+// Trouble in a chunk the picture does not need (a bad checksum of an ancillary chunk): it decodes.
+void onWarning(png_structp, png_const_charp) {}
+
+// The libpng part of a decode. On an error libpng jumps back to the setjmp below; nothing on this
+// function's stack is used after that jump, and `d` is not changed after it.
+bool decodeInto(Decode* const d, const int maxSide, const size_t maxPixels) {
+    png_structp png = d->png;
+    png_infop info = d->info;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, d, readFromMemory);
+    png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, static_cast<int>(sizeof kSkippedChunks / 5));
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || w > static_cast<png_uint_32>(maxSide) || h > static_cast<png_uint_32>(maxSide) ||
+        uint64_t{w} * h > maxPixels) {
+        d->error = "a picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is refused (at most " +
+                   std::to_string(maxPixels) + " pixels)";
+        return false;
+    }
+    // Every colour type becomes 8-bit RGBA: palettes, grey below 8 bits and tRNS expand, 16-bit
+    // channels keep their high byte, grey becomes RGB, and opaque pictures get alpha 255.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t rowBytes = size_t{w} * 4;
+    if (png_get_rowbytes(png, info) != rowBytes) {
+        d->error = "the picture's pixel format cannot be read as RGBA";
+        return false;
+    }
+    d->texture = Texture::create(static_cast<int>(w), static_cast<int>(h));
+    uint8_t* pixels = d->texture->mutableData();
+    d->rows.resize(h);
+    // The file's first row is the top; the texture's first row is the bottom.
+    for (png_uint_32 y = 0; y < h; ++y) d->rows[y] = pixels + size_t{h - 1 - y} * rowBytes;
+    png_read_image(png, d->rows.data());
+    return true;
+}
 
 }  // namespace
+
+PictureLimits pictureLimits() { return {gMaxSide.load(), gMaxPixels.load()}; }
+
+void setPictureLimits(PictureLimits limits) {
+    gMaxSide = std::max(limits.maxSide, 1);
+    gMaxPixels = std::max<size_t>(limits.maxPixels, 1);
+}
 
 std::shared_ptr<Texture> decodePng(const uint8_t* data, size_t size, std::string* error) {
     if (!data || size == 0) {
         setError(error, "picture data is empty");
         return nullptr;
     }
-    if (size > static_cast<size_t>(INT32_MAX)) {
-        setError(error, "picture data is too large");
+    if (size < 8 || std::memcmp(data, kPngSignature, 8) != 0) {
+        setError(error, "not a PNG picture");
         return nullptr;
     }
-    const bool isPng = size >= 8 && std::memcmp(data, kPngSignature, 8) == 0;
-    if (isPng) {
-        // IHDR is always the first chunk: length(4) "IHDR"(4) width(4) height(4).
-        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) {
-            setError(error, "PNG data is truncated or has no header");
+    auto d = std::make_unique<Decode>();
+    d->data = data;
+    d->size = size;
+    d->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, d.get(), onError, onWarning);
+    if (d->png) d->info = png_create_info_struct(d->png);
+    if (!d->png || !d->info) {
+        setError(error, "cannot start the PNG decoder");
+        return nullptr;
+    }
+    try {
+        if (!decodeInto(d.get(), gMaxSide.load(), gMaxPixels.load())) {
+            setError(error, "cannot decode PNG: " + d->error);
             return nullptr;
         }
-        uint32_t w = readBigEndian32(data + 16), h = readBigEndian32(data + 20);
-        if (!sizeAllowed(w, h)) {
-            setError(error, "PNG picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is refused");
-            return nullptr;
-        }
-    }
-    initImageLibrary();
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (!rw) {
-        setError(error, std::string("cannot read picture data: ") + SDL_GetError());
+    } catch (const std::bad_alloc&) {
+        setError(error, "cannot decode PNG: out of memory");
         return nullptr;
     }
-    SurfacePtr surface(IMG_Load_RW(rw, 1));
-    if (!surface) {
-        setError(error, std::string("cannot decode picture: ") + IMG_GetError());
-        return nullptr;
-    }
-    if (!sizeAllowed(surface->w, surface->h)) {
-        setError(error, "picture of " + std::to_string(surface->w) + "x" + std::to_string(surface->h) +
-                            " pixels is refused");
-        return nullptr;
-    }
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGBA32, 0));
-        if (!converted) {
-            setError(error, std::string("cannot convert picture: ") + SDL_GetError());
-            return nullptr;
-        }
-        surface = std::move(converted);
-    }
-    auto texture = Texture::create(surface->w, surface->h);
-    const int w = surface->w, h = surface->h;
-    const size_t rowBytes = static_cast<size_t>(w) * 4;
-    if (SDL_MUSTLOCK(surface.get())) SDL_LockSurface(surface.get());
-    const auto* src = static_cast<const uint8_t*>(surface->pixels);
-    uint8_t* dst = texture->mutableData();
-    // The file's first row is the top; the texture's first row is the bottom.
-    for (int y = 0; y < h; ++y) std::memcpy(dst + (h - 1 - y) * rowBytes, src + y * surface->pitch, rowBytes);
-    if (SDL_MUSTLOCK(surface.get())) SDL_UnlockSurface(surface.get());
+    std::shared_ptr<Texture> texture = std::move(d->texture);
     texture->apply();
     return texture;
 }
@@ -111,24 +155,22 @@ std::shared_ptr<Texture> decodePng(const HttpRequest& request, std::string* erro
 }
 
 std::shared_ptr<Texture> loadPngFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         setError(error, "cannot open picture file " + path);
         return nullptr;
     }
-    std::streamoff length = in.tellg();
-    if (length < 0 || static_cast<uint64_t>(length) > kMaxPictureBytes) {
-        setError(error, "picture file " + path + " is unreadable or too large");
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    in.seekg(0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-        setError(error, "cannot read picture file " + path);
+    if (static_cast<uint64_t>(st.st_size) > kMaxPictureFileBytes) {
+        setError(error, "picture file " + path + " is too large (" + std::to_string(st.st_size) + " bytes)");
         return nullptr;
     }
     std::string why;
-    auto texture = decodePng(bytes, &why);
+    auto bytes = files::readBytes(path, &why);
+    if (!bytes) {
+        setError(error, "cannot read picture file " + path + ": " + why);
+        return nullptr;
+    }
+    auto texture = decodePng(*bytes, &why);
     if (!texture) {
         setError(error, path + ": " + why);
         return nullptr;
@@ -306,6 +348,43 @@ bool savePngFile(const std::string& path, const Texture& texture, int level, std
         return false;
     }
     return files::writeAtomic(path, bytes, error);
+}
+
+std::shared_ptr<Texture> decodeJpeg(const uint8_t* data, size_t size, std::string* error) {
+    auto fail = [&](std::string why) -> std::shared_ptr<Texture> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return fail("not JPEG data");
+    if (size > kMaxPictureFileBytes) return fail("JPEG data is too large");
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_JPG); });
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw) return fail(std::string("cannot read JPEG data: ") + SDL_GetError());
+    SDL_Surface* loaded = IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
+    if (!loaded) return fail(std::string("cannot decode JPEG: ") + IMG_GetError());
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return fail(std::string("cannot convert JPEG: ") + SDL_GetError());
+    const PictureLimits limits = pictureLimits();
+    const int w = rgba->w, h = rgba->h;
+    if (w <= 0 || h <= 0 || w > limits.maxSide || h > limits.maxSide ||
+        static_cast<size_t>(w) * static_cast<size_t>(h) > limits.maxPixels) {
+        SDL_FreeSurface(rgba);
+        return fail("JPEG picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is refused");
+    }
+    auto texture = Texture::create(w, h);
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    if (SDL_MUSTLOCK(rgba)) SDL_LockSurface(rgba);
+    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+    uint8_t* dst = texture->mutableData();
+    // The file's first row is the top; the texture's first row is the bottom.
+    for (int y = 0; y < h; ++y) std::memcpy(dst + (h - 1 - y) * rowBytes, src + y * rgba->pitch, rowBytes);
+    if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    texture->apply();
+    return texture;
 }
 
 }  // namespace eng

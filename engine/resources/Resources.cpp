@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
+#include "engine/io/Json.h"
 #include "engine/render/Png.h"
 #include "engine/render/Sprite.h"
 #include "engine/resources/Template.h"
@@ -60,13 +60,8 @@ void trimPictures(const Picture* keep) {
 }
 std::set<std::string, std::less<>> gMissingLogged;
 
-std::optional<std::string> readWhole(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+// Regular files only (files::readText): a FIFO in an assets folder would block the start-up.
+std::optional<std::string> readWhole(const std::string& file) { return files::readText(file); }
 
 // Templates, scenes and settings are walked (built, copied, compared, dumped into messages) by
 // recursive code; a document nested deeper than this is refused before any of it runs, so a
@@ -92,14 +87,14 @@ size_t nesting(const nlohmann::json& root, size_t limit) {
 // deeper than kMaxNesting.
 std::optional<nlohmann::json> parseBounded(const std::string& text, std::string& error) {
     try {
-        nlohmann::json j = nlohmann::json::parse(text);
+        nlohmann::json j = parseJson(text);
         if (nesting(j, kMaxNesting) > kMaxNesting) {
             error = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
             return std::nullopt;
         }
         return j;
-    } catch (const nlohmann::json::parse_error& e) {
-        error = std::string("not valid JSON (") + e.what() + ")";
+    } catch (const JsonError& e) {
+        error = e.what();
         return std::nullopt;
     }
 }
@@ -297,6 +292,30 @@ std::shared_ptr<Sprite> sprite(std::string_view path) {
 
 size_t pictureBytes() { return gPictureBytes; }
 uint64_t picturesDecoded() { return gDecoded; }
+
+std::optional<std::vector<std::unique_ptr<SceneObject>>> readScene(const std::string& text, const std::string& file) {
+    std::string error;
+    std::optional<nlohmann::json> parsed = parseBounded(text, error);
+    if (!parsed) {
+        log::error(file + ": " + error);
+        return std::nullopt;
+    }
+    const nlohmann::json& j = *parsed;
+    auto objects = j.is_object() ? j.find("objects") : j.end();
+    if (objects == j.end() || !objects->is_array()) {
+        log::error(file + ": expected {\"objects\": [...]}");
+        return std::nullopt;
+    }
+    std::vector<std::unique_ptr<SceneObject>> built;
+    try {
+        for (size_t i = 0; i < objects->size(); ++i)
+            built.push_back(buildTree((*objects)[i], file + ": objects[" + std::to_string(i) + "]"));
+    } catch (const TemplateError& e) {
+        log::error(e.what());
+        return std::nullopt;
+    }
+    return built;
+}
 
 bool buildScene(int index) {
     std::string file = scenesDir() + "/scene" + std::to_string(index) + ".json";

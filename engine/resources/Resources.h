@@ -63,7 +63,11 @@ uint64_t picturesDecoded();
 // the "sprites.json" beside it ({"button": {"border": [left, bottom, right, top]}}).
 std::shared_ptr<Sprite> sprite(std::string_view path);
 
-// Builds scene `index` from Scenes/scene<index>.json ({"objects": [tree, ...]}) into the world.
+// The objects of a scene file's text ({"objects": [tree, ...]}), built detached, without any
+// lifecycle; nothing (the error logged, naming `file`) when the text is malformed.
+std::optional<std::vector<std::unique_ptr<SceneObject>>> readScene(const std::string& text, const std::string& file);
+// Builds scene `index` from Scenes/scene<index>.json into the world; a malformed scene leaves the
+// world untouched.
 bool buildScene(int index);
 // Installs buildScene as the world's scene builder and the sprite hooks for templates.
 void install();

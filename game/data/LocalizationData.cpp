@@ -2,6 +2,7 @@
 
 #include "engine/core/Unicode.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
@@ -120,7 +121,21 @@ std::vector<char32_t> LocalizationData::decodeLetters(const std::vector<std::str
     return out;
 }
 
-LocalizationData readLocalizationData(std::string_view text, std::string_view fileName) {
+ContentLimits ContentLimits::forBoard(int lineLength) {
+    const int line = std::max(lineLength, 1);
+    return {2 * line, line};
+}
+
+std::string answerLengthProblem(const TasksDictionary& category, const TaskExample& level, const ContentLimits& limits) {
+    if (limits.maxAnswerLength <= 0) return {};
+    const size_t length = eng::unicode::length(level.rightAnswer);
+    if (length <= static_cast<size_t>(limits.maxAnswerLength)) return {};
+    return "the answer of level " + std::to_string(level.number) + " of " + quoted(category.name) + " is " +
+           std::to_string(length) + " characters long; the board lays out at most " +
+           std::to_string(limits.maxAnswerLength) + " (two lines of " + std::to_string(limits.lineLength) + ")";
+}
+
+LocalizationData readLocalizationData(std::string_view text, std::string_view fileName, const ContentLimits& limits) {
     LocalizationData data;
     try {
         data = eng::fromJsonText<LocalizationData>(text, fileName);
@@ -136,6 +151,15 @@ LocalizationData readLocalizationData(std::string_view text, std::string_view fi
             throw ContentFileError(std::string(fileName) + ": gameItems[" + std::to_string(i) + "].key: " +
                                    std::to_string(key) + (name ? std::string(" (") + name + ")" : std::string()) +
                                    " repeats gameItems[" + std::to_string(it->second) + "]");
+        }
+    }
+    for (size_t i = 0; i < data.tasksData.size(); ++i) {
+        const TasksDictionary& category = data.tasksData[i];
+        for (size_t k = 0; k < category.Levels.size(); ++k) {
+            std::string why = answerLengthProblem(category, category.Levels[k], limits);
+            if (!why.empty())
+                throw ContentFileError(std::string(fileName) + ": tasksData[" + std::to_string(i) + "].Levels[" +
+                                       std::to_string(k) + "].rightAnswer: " + why);
         }
     }
     return data;

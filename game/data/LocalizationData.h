@@ -223,12 +223,28 @@ struct ContentFileError : eng::JsonError {
     using eng::JsonError::JsonError;
 };
 
+// What the board can show: content beyond it is refused by the reader and the validator alike.
+struct ContentLimits {
+    // The longest answer in code points, spaces included; 0: no limit. The board lays an answer out
+    // on at most two lines of its line length (`addSecondLineAfterXLetters`), and its layout work
+    // grows faster than the answer, so a longer one would stall every frame of the level.
+    int maxAnswerLength = 0;
+    int lineLength = 0;  // the line length the limit comes from, for the message
+
+    static ContentLimits forBoard(int lineLength);
+};
+
+// Why a level's answer cannot be laid out under `limits` ("the answer of level 2 of \"Animals\" is
+// 30 characters long; the board lays out at most 24 (two lines of 12)"); empty when it can.
+std::string answerLengthProblem(const TasksDictionary& category, const TaskExample& level, const ContentLimits& limits);
+
 // Parses a content file's text. `fileName` (e.g. "english.json") only labels error messages.
-// Throws ContentFileError for text that is not JSON, a field of the wrong kind, a `randomLetters`
-// entry that is not one character, or a `gameItems` key that occurs twice. Other broken invariants
-// (repeated category names, level numbering, group members) are left to the content validator: the
-// game still loads such a file.
-LocalizationData readLocalizationData(std::string_view text, std::string_view fileName);
+// Throws ContentFileError for text that is not JSON (or holds a number no double can hold), a field
+// of the wrong kind, a `randomLetters` entry that is not one character, a `gameItems` key that occurs
+// twice, or an answer longer than `limits` allow (the message names the level). Other broken
+// invariants (repeated category names, level numbering, group members) are left to the content
+// validator: the game still loads such a file.
+LocalizationData readLocalizationData(std::string_view text, std::string_view fileName, const ContentLimits& limits = {});
 
 // The file's text: JSON indented by 4 spaces, fields in declaration order, UTF-8 unescaped, ending
 // with a newline. Reading it back gives the same records.

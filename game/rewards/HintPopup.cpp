@@ -16,6 +16,24 @@
 
 ENG_REGISTER_COMPONENT(HintPopup);
 
+namespace {
+// The popup's character "HintMan": a popup may hold it directly or inside its panel (the shipped
+// board has HintsPopup/Panel/HintMan), so the nearest one below the popup is taken.
+eng::SceneObject* characterOf(const eng::SceneObject& popup) {
+    std::vector<const eng::SceneObject*> level{&popup};
+    while (!level.empty()) {
+        std::vector<const eng::SceneObject*> next;
+        for (const eng::SceneObject* o : level)
+            for (const auto& child : o->children()) {
+                if (child->name == "HintMan") return child.get();
+                next.push_back(child.get());
+            }
+        level = std::move(next);
+    }
+    return nullptr;
+}
+}  // namespace
+
 void HintPopup::reflect(eng::FieldVisitor& f) {
     Component::reflect(f);
     f.field("buttons", buttons);
@@ -64,7 +82,7 @@ void HintPopup::onEnable() {
     }
     const GameData* dm = GameData::Instance;
     if (dm && dm->disableCharacters)
-        if (eng::SceneObject* man = object()->find("HintMan")) man->setActive(false);
+        if (eng::SceneObject* man = characterOf(*object())) man->setActive(false);
 
     std::shared_ptr<LevelInfo> record = LevelManager::GetCurrentState();
     auto button = [this](size_t i) { return i < buttons.size() ? buttons[i].get() : nullptr; };

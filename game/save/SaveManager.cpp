@@ -111,18 +111,17 @@ void SaveManager::read(const std::string& path) {
         why = "as plain JSON: " + why + "; " + whyHex;
     } else {
         read = DecryptJson(*text, &why);
-        if (!read) {
-            // Not in the hex form: a plain file written with the debug switch on, or damage. Store the
-            // text in the hex form and read it once more; a plain record survives this, damage does not.
-            // When that write fails (full disk, read-only folder) the text is read as the rewritten
-            // file would have been, so a readable plain record is still used and the file stays as it was.
-            const bool wasHex = fromHex(*text).has_value();
-            std::optional<std::string> again;
-            if (EncryptJson(*text, path)) again = eng::files::readText(path);
-            if (!again) again = toHex(*text);
+        if (!read && !fromHex(*text)) {
+            // Not in the hex form: a plain file written with the debug switch on, or damage. A plain
+            // record is used and stored in the hex form of the text just read. Damage is never
+            // encoded: its hex form would read as hex at the next start, fail again and grow.
+            // When the rewrite fails (full disk, read-only folder) the file stays as it was.
             std::string whyPlain;
-            read = DecryptJson(*again, &whyPlain);
-            if (!wasHex) why += "; as plain JSON: " + whyPlain;  // hex text: the first reading names the fault
+            read = readPlain(*text, &whyPlain);
+            if (read)
+                EncryptJson(*text, path);
+            else
+                why += "; as plain JSON: " + whyPlain;
         }
     }
     if (!read) {
@@ -133,14 +132,27 @@ void SaveManager::read(const std::string& path) {
     repair(saveData, path);
 }
 
+bool SaveManager::keepDamaged(const std::string& path, const std::string* text, const std::string& aside) {
+    if (eng::files::exists(aside)) {
+        // A copy from an earlier damage (or from this one, when the game stopped before the new
+        // record was written): an identical one is the same damage and stays; a different one
+        // moves down a generation rather than being overwritten.
+        if (text && eng::files::readText(aside) == *text) return true;
+        if (std::rename(aside.c_str(), (aside + ".1").c_str()) != 0) return false;
+    }
+    return text ? eng::files::writeAtomic(aside, *text) : std::rename(path.c_str(), aside.c_str()) == 0;
+}
+
 void SaveManager::startOver(const std::string& path, const std::string* text, const std::string& why) {
-    // The next save point replaces the file: its bytes are kept beside it first, so whatever the
-    // player had in it can still be recovered by hand.
     const std::string aside = path + ".damaged";
-    const bool kept = text ? eng::files::writeAtomic(aside, *text) : std::rename(path.c_str(), aside.c_str()) == 0;
+    const bool kept = keepDamaged(path, text, aside);
     eng::log::error("Save file " + path + " holds no save record (" + why + "); " +
                     (kept ? "it was kept as " + aside + " and " : "") + "a new record is started");
     saveData = newRecord();
+    startedOver_ = true;
+    if (!kept) return;  // the damaged bytes are nowhere else: the file stays until a save point
+    damagedCopy_ = aside;
+    Save(path);
 }
 
 std::optional<DataToSave> SaveManager::ReadRecord(std::string_view text, const std::string& source, std::string* why) {

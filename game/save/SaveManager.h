@@ -9,10 +9,16 @@
 //  - hex form (normal play): the indented JSON text's UTF-8 bytes, each written as two uppercase hex
 //    digits, nothing else ("{}" is stored as 7B7D). Read back in either case.
 //  - plain form (with the game's debug switch on): the indented JSON text itself.
-// Either form is read whatever the switch says (see the constructor).
+// Either form is read whatever the switch says. With the switch off, a plain file that holds a
+// record is stored in the hex form at once; text that is neither is damage, and damage is never
+// encoded (its hex form would read as hex at the next start, fail again and double in size).
 //
-// A file that holds no save record (damage, an edit gone wrong) is not lost: its bytes are kept as
-// "saves.json.damaged" beside it before the new record can replace it, and the error says why.
+// A file that holds no save record (damage, an edit gone wrong) is not lost: its bytes, exactly as
+// found, are kept as "saves.json.damaged" beside it (an earlier copy there moves to
+// "saves.json.damaged.1", which keeps one generation more), the error says why, and the new record
+// is written at once, so the next start reads it and does not meet the damage again. Nothing is
+// written over the damaged file when its copy could not be kept. `startedOver()` tells the start-up,
+// which tells the player once.
 //
 // Every write replaces the file atomically (a temporary file beside it, flushed, then renamed over
 // it), so a crash, a full disk or a power cut during a save leaves the previous save whole.
@@ -79,6 +85,11 @@ public:
 
     const Settings& settings() const { return settings_; }
 
+    // The file held no save record and this record was started afresh.
+    bool startedOver() const { return startedOver_; }
+    // Where the damaged file's bytes were kept; empty when they could not be (or nothing was damaged).
+    const std::string& damagedCopy() const { return damagedCopy_; }
+
 private:
     // Writes `json` to `path` in the hex form (atomically).
     bool EncryptJson(const std::string& json, const std::string& path);
@@ -88,11 +99,17 @@ private:
     std::optional<DataToSave> readPlain(std::string_view text, std::string* why = nullptr) const;
     void read(const std::string& path);
     // A new record for a file that holds none: the file's bytes (`text`; when null the file itself is
-    // renamed) are kept as "<path>.damaged", and the error names the fault.
+    // renamed) are kept as "<path>.damaged", the error names the fault, and the new record replaces
+    // the file once its bytes are safe.
     void startOver(const std::string& path, const std::string* text, const std::string& why);
+    // Keeps the damaged file as "<path>.damaged", moving an earlier, different copy to
+    // "<path>.damaged.1" first. False when the bytes are not safely aside.
+    static bool keepDamaged(const std::string& path, const std::string* text, const std::string& aside);
     // Values no play can produce are set to the nearest playable one, with a warning.
     static void repair(DataToSave& record, const std::string& path);
     DataToSave newRecord() const;
 
     Settings settings_;
+    bool startedOver_ = false;
+    std::string damagedCopy_;
 };

@@ -15,6 +15,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/services/Ads.h"
 #include "game/board/LevelManager.h"
+#include "game/common/Notice.h"
 #include "game/save/SaveManager.h"
 #include "game/storage/BuildUrl.h"
 #include "game/storage/RemoteStorage.h"
@@ -68,6 +69,9 @@ void DataManager::reflect(eng::FieldVisitor& f) {
 void DataManager::awake() {
     if (Instance && Instance != this) {
         // The start menu was loaded again: the first game data stays, with its content and coins.
+        // The copy's object goes at the end of the frame; deactivated now, its children (the
+        // copy's music source among them) never wake and never play that frame.
+        object()->setActive(false);
         eng::World::get().destroy(object());
         return;
     }
@@ -217,7 +221,7 @@ void DataManager::OnLocalizedDataArrived(std::string text) {
     std::string fileName = storage_ ? storage_->contentFileName() : std::string("content file");
     double parseStarted = nowMs();
     try {
-        useContent(readLocalizationData(text, fileName));
+        useContent(readLocalizationData(text, fileName, ContentLimits::forBoard(addSecondLineAfterXLetters)));
     } catch (const std::exception& e) {
         eng::log::error(std::string("Game data not loaded: ") + e.what());
         finishLoadingStep(LoadingStepType::game_data, false);
@@ -265,6 +269,12 @@ void DataManager::update() {
     eng::log::info("Game data ready " + ms(now) + " ms after program start (start-up " + ms(times_.totalMs) +
                    " ms: save " + ms(times_.saveMs) + " ms, content file " + ms(times_.contentMs) + " ms, parsing " +
                    ms(times_.parseMs) + " ms, pictures " + ms(times_.picturesMs) + " ms)");
+    // Told once the menu is up, over it: the save file's own start-over was logged when it was read.
+    if (saveInstance_ && saveInstance_->startedOver()) {
+        const std::string& copy = saveInstance_->damagedCopy();
+        Common::Notice("Your saved progress could not be read, so the game starts afresh." +
+                       (copy.empty() ? std::string() : "\nThe damaged file was kept as " + copy + "."));
+    }
 }
 
 bool DataManager::isDataReady() const {

@@ -13,7 +13,8 @@
 // loading screen: settle the language preferences; choose the storage (the content server's when
 // `isContentStoredOnWebServer` is on, or for one run with --content-server URL); build the loading screen with
 // the steps saves, pictures, localized_data, game_data (and the storage's own); read the save file
-// and the coins; initialise the ads service and hand it the player's consent choice (the preference
+// and the coins (a save file that held no record is told to the player in a notice once the data
+// is ready); initialise the ads service and hand it the player's consent choice (the preference
 // "gdpr"); ask the storage for the content file. When the text
 // arrives it is read into the UI texts, categories, groups and filler letters, and then the pictures
 // the menus show are prepared. `isDataReady()` turns true when every step completed; a failed step

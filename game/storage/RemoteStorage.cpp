@@ -83,7 +83,7 @@ struct Converted {
 
 Converted convertToPng(std::vector<uint8_t> bytes) {
     Converted out;
-    std::shared_ptr<eng::Texture> texture = eng::decodePng(bytes, &out.error);
+    std::shared_ptr<eng::Texture> texture = eng::decodeJpeg(bytes.data(), bytes.size(), &out.error);
     if (texture) out.png = eng::encodePng(*texture, 2, &out.error);
     if (out.png.empty() && out.error.empty()) out.error = "the picture could not be encoded";
     return out;
@@ -251,7 +251,7 @@ eng::Task preparePictures(eng::Ref<eng::Component> owner, RemoteLimits limits, s
             e.isFailed = true;
             continue;
         }
-        if (gSweptFolders.insert(folder).second) files::removeLeftoverTemporaries(folder);
+        if (gSweptFolders.insert(folder).second) files::sweepTemporaryFiles(folder, 0);
         if (files::isFile(e.FilePath)) {
             e.IsReady = true;
             ++cached;

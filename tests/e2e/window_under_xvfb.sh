@@ -7,13 +7,18 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xv
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 for assets in "$root/tests/fixtures/demo" "$root/assets"; do
   shot="$tmp/shot.png"
-  # A busy machine can be slow to bring up the virtual display: one more try before failing.
+  # A busy machine can be slow to bring up the virtual display: one more try before failing. A
+  # sanitizer's report fails at once, so that the second try cannot hide it.
   for attempt in 1 2; do
     rm -f "$shot"
+    status=0
     SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
-      "$exe" --assets "$assets" --frames 90 --data-dir "$tmp/data" --screenshot "$shot" 2>"$tmp/log" && break
-    echo "attempt $attempt failed:"; tail -5 "$tmp/log"
+      "$exe" --assets "$assets" --frames 90 --data-dir "$tmp/data" --screenshot "$shot" 2>"$tmp/log" || status=$?
+    if grep -qE 'Sanitizer|runtime error:' "$tmp/log"; then echo "sanitizer report on $assets:"; cat "$tmp/log"; exit 1; fi
+    [ "$status" = 0 ] && break
+    echo "attempt $attempt failed (exit $status):"; tail -5 "$tmp/log"
   done
+  [ "$status" = 0 ] || { echo "the game failed on $assets twice"; exit 1; }
   size=$(stat -c %s "$shot" 2>/dev/null || echo 0)
   # A drawn 540x960 screen compresses to tens of kilobytes; a blank one to a few hundred bytes.
   if [ "$size" -lt 20000 ]; then echo "screenshot of $assets looks blank ($size bytes)"; cat "$tmp/log"; exit 1; fi

@@ -188,6 +188,21 @@ const BrokenRule kRules[] = {
     {"valid_json",
      [](ContentTool& t) { writeText(t.german(), "{\"tasksData\": ["); },
      "german.json: not valid JSON"},
+    {"numbers_a_double_can_hold",
+     [](ContentTool& t) { replaceIn(t.english(), "\"cost\": 35", "\"cost\": 1e400"); },
+     "english.json: tasksData[0].Levels[1].cost: number out of range (1e400)"},
+    {"answers_fit_two_board_lines",
+     [](ContentTool& t) { replaceIn(t.english(), "\"polar bear\"", "\"polar bear of the far north\""); },
+     "english.json: tasksData[0].Levels[1].rightAnswer: the answer of level 2 of \"Animals\" is 27 characters long; "
+     "the board lays out at most 24 (two lines of 12)"},
+    {"answers_fit_the_lines_the_game_data_authors",
+     [](ContentTool& t) {
+         fs::create_directories(t.pack / "Scenes");
+         writeText(t.pack / "Scenes/scene0.json",
+                   R"({"objects": [{"name": "DataManager", "components": [{"type": "DataManager", "addSecondLineAfterXLetters": 4}]}]})");
+     },
+     "english.json: tasksData[0].Levels[1].rightAnswer: the answer of level 2 of \"Animals\" is 10 characters long; "
+     "the board lays out at most 8 (two lines of 4)"},
     {"fields_of_the_right_kind",
      [](ContentTool& t) { replaceIn(t.english(), "\"orderNumber\": 2", "\"orderNumber\": \"second\""); },
      "english.json: tasksData[1].orderNumber: expected a whole number, got string"},

@@ -5,6 +5,7 @@
 #include "game/board/BoardModes.h"
 #include "engine/core/Unicode.h"
 #include "game/data/LevelColors.h"
+#include "game/data/GameData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace content {
 
@@ -32,9 +34,41 @@ bool isPng(const fs::path& p) {
     return in.read(reinterpret_cast<char*>(head), 8) && std::equal(head, head + 8, kSignature);
 }
 
+// The board's line length as the pack's game data authors it (the DataManager component of
+// Scenes/scene0.json), else the game's default.
+int boardLineLength(const fs::path& assets) {
+    int length = GameSettings{}.addSecondLineAfterXLetters;
+    std::ifstream in(assets / "Scenes/scene0.json", std::ios::binary);
+    if (!in) return length;
+    std::ostringstream text;
+    text << in.rdbuf();
+    Json scene;
+    try {
+        scene = eng::parseJson(text.str());
+    } catch (const eng::JsonError&) {
+        return length;  // the game refuses the scene itself; not a content problem
+    }
+    std::vector<const Json*> todo{&scene};
+    while (!todo.empty()) {
+        const Json* j = todo.back();
+        todo.pop_back();
+        if (j->is_object()) {
+            auto type = j->find("type");
+            auto value = j->find("addSecondLineAfterXLetters");
+            if (type != j->end() && *type == "DataManager" && value != j->end() && value->is_number_integer() &&
+                std::in_range<int>(value->get<long long>()))
+                return static_cast<int>(value->get<long long>());
+        }
+        if (j->is_structured())
+            for (const Json& child : *j) todo.push_back(&child);
+    }
+    return length;
+}
+
 struct Checker {
     fs::path resources;
     ValidationReport& report;
+    ContentLimits limits;
 
     void error(const std::string& file, const std::string& path, const std::string& message) {
         report.errors.push_back({file, path, message});
@@ -148,6 +182,7 @@ struct Checker {
                 if (l.number != static_cast<int>(k) + 1)
                     error(file, lp + ".number", "is " + std::to_string(l.number) + ", expected " + std::to_string(k + 1));
                 if (l.rightAnswer.empty()) error(file, lp + ".rightAnswer", "the answer is empty");
+                if (std::string why = answerLengthProblem(c, l, limits); !why.empty()) error(file, lp + ".rightAnswer", why);
                 if (l.rightAnswer.find('_') != std::string::npos)
                     error(file, lp + ".rightAnswer", quoted(l.rightAnswer) + " contains \"_\", which the board reads as a spacer");
                 GameType mode = c.levelMode(k);
@@ -396,7 +431,7 @@ void writeFileAtomically(const fs::path& path, const std::string& bytes) {
 
 ValidationReport validate(const fs::path& assets) {
     ValidationReport report;
-    Checker check{assets / "Resources", report};
+    Checker check{assets / "Resources", report, ContentLimits::forBoard(boardLineLength(assets))};
     auto files = contentFiles(assets);
     if (files.empty()) {
         check.error((assets / "StreamingAssets").string(), "", "no content files (<language>.json)");
@@ -419,8 +454,8 @@ ValidationReport validate(const fs::path& assets) {
         bool parsed = true;
         try {
             root = Json::parse(text);
-        } catch (const Json::parse_error&) {
-            parsed = false;  // the reader names the syntax error below
+        } catch (const Json::exception&) {
+            parsed = false;  // the reader names the fault below (syntax, a number out of range)
         }
         if (parsed) {
             check.rawChecks(file, root);

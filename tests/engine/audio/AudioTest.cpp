@@ -193,10 +193,14 @@ TEST_F(Audio, MixerPlaysOnTheDeviceOrFallsBackToTheRecorder) {
     EXPECT_TRUE(src->isPlaying());  // muted, still running
     src->stop();
     EXPECT_FALSE(src->isPlaying());
-    // Garbage bytes are refused with a message, not played.
+    // Garbage bytes are refused with a message, not played, and not tried again at the next play.
     auto bad = AudioClip::fromMemory("bad", {1, 2, 3, 4});
-    src->playOneShot(bad);
-    EXPECT_TRUE(log::captured("\"bad\" cannot be decoded"));
+    log::takeCaptured();
+    for (int play = 0; play < 3; ++play) src->playOneShot(bad);
+    EXPECT_FALSE(src->anyPlaying());
+    size_t told = 0;
+    for (const auto& e : log::takeCaptured()) told += e.message.find("\"bad\" cannot be decoded") != std::string::npos;
+    EXPECT_EQ(told, 1u);
     audio::useRecordingBackend();
     EXPECT_FALSE(audio::usingMixer());
     EXPECT_TRUE(audio::takeRecorded().empty());  // the mixer records nothing

@@ -1,7 +1,9 @@
 #include "engine/io/Files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +127,42 @@ TEST_F(FilesTest, WholeFileRoundTripsAndFolderOperations) {
 
 // A write that fails after part of the new content reached the disk leaves the old file whole, no
 // temporary file behind, and says so in the log.
+// A run killed between writing and renaming leaves its temporary file; the next run removes what
+// earlier runs left, and nothing else.
+TEST_F(FilesTest, TemporaryFilesOfEarlierRunsAreSwept) {
+    ASSERT_TRUE(files::createDirectory(dir / "cache/Animals"));
+    auto make = [&](const std::string& relative, bool old) {
+        const std::string path = dir / relative;
+        ASSERT_TRUE(files::writeText(path, "x"));
+        if (!old) return;
+        const timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};  // 2001
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    make(".saves.json.tmp-4242-0", true);
+    make("cache/Animals/.1.png.tmp-17-3", true);
+    make(".prefs.json.tmp-31-12", false);  // written by this run: a write may be on its way
+    make("saves.json", true);
+    make(".tmp-1-2", true);
+    make("notes.tmp-1-2", true);
+    make(".saves.json.tmp-12-x", true);
+    make(".saves.json.tmp-12", true);
+    EXPECT_EQ(files::sweepTemporaryFiles(dir.path()), 2);
+    EXPECT_EQ(entries(), (std::vector<std::string>{".prefs.json.tmp-31-12", ".saves.json.tmp-12", ".saves.json.tmp-12-x",
+                                                   ".tmp-1-2", "cache", "notes.tmp-1-2", "saves.json"}));
+    EXPECT_TRUE(files::list(dir / "cache/Animals").empty());
+    EXPECT_TRUE(eng::log::captured("left behind by an interrupted write"));
+    EXPECT_EQ(files::sweepTemporaryFiles(dir.path(), 0), 0);
+}
+
+TEST_F(FilesTest, OnlyRegularFilesAreRead) {
+    const std::string fifo = dir / "english.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::string error;
+    EXPECT_FALSE(files::readText(fifo, &error)) << "a FIFO is refused instead of waited on";
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(files::readBytes(dir.path(), &error));
+}
+
 TEST_F(FilesTest, FailureHalfWayKeepsTheOldFileWhole) {
     const std::string path = dir / "saves.json";
     const std::string old = "7B7D";
@@ -142,23 +180,6 @@ TEST_F(FilesTest, FailureHalfWayKeepsTheOldFileWhole) {
     // The fault was used up: the next write goes through.
     EXPECT_TRUE(files::writeText(path, next));
     EXPECT_EQ(files::readText(path), next);
-}
-
-// What a killed writer left is removed; what a running one (this process) is writing is not.
-TEST_F(FilesTest, LeftoverTemporariesOfDeadWritersAreRemoved) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
-    const std::vector<std::string> names = {"." + std::string("7.png.tmp-") + dead + "-3", ".7.png.tmp-" + alive + "-4", ".hidden",
-                                            "7.png.tmp-" + dead + "-5", ".x.tmp-" + dead + "-", "7.png"};
-    for (const auto& n : names) ASSERT_TRUE(files::writeText(dir / n, "x"));
-    EXPECT_EQ(files::removeLeftoverTemporaries(dir.path()), 1);
-    std::vector<std::string> left = names;
-    left.erase(left.begin());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(entries(), left);
-    EXPECT_EQ(files::removeLeftoverTemporaries(dir / "missing"), 0);
 }
 
 // Files the game can fetch again skip the flush to disk, never the temporary file and the rename.

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -343,4 +344,14 @@ TEST(HttpFiles, PackagedAssetsAreReadByFileUrl) {
     ASSERT_TRUE(waitDone(missing));
     EXPECT_TRUE(missing->isNetworkError());
     EXPECT_TRUE(missing->text().empty());
+
+    // curl would wait inside the frame for a writer to a FIFO, for ever: it is refused up front.
+    ASSERT_EQ(::mkfifo((dir / "french.json").c_str(), 0644), 0);
+    auto fifo = HttpClient::instance().get(eng::files::fileUrl(dir / "french.json"));
+    ASSERT_TRUE(waitDone(fifo));
+    EXPECT_TRUE(fifo->isNetworkError());
+    EXPECT_NE(fifo->error().find("not a regular file"), std::string::npos) << fifo->error();
+    auto folder = HttpClient::instance().get(eng::files::fileUrl(dir / "Streaming Assets"));
+    ASSERT_TRUE(waitDone(folder));
+    EXPECT_TRUE(folder->isNetworkError());
 }

@@ -117,6 +117,27 @@ TEST(Json, ErrorsNameTheFileAndThePath) {
     EXPECT_EQ(errorOf("{\"name\": ").rfind("animals.json: not valid JSON", 0), 0u);
 }
 
+// A number no double can hold is refused by the JSON library itself, before any field is read; the
+// error still names the file and where the number stands.
+TEST(Json, NumbersBeyondADoubleAreAnErrorNamingThePath) {
+    const std::string digits(400, '7');
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {R"({"Levels": [{}, {"number": 1e400}]})", "animals.json: Levels[1].number: number out of range (1e400)"},
+        {R"({"speed": -1E+999, "name": "x"})", "animals.json: speed: number out of range (-1E+999)"},
+        {R"({"planks": [1, 2, 1e400]})", "animals.json: planks[2]: number out of range (1e400)"},
+        {R"({"counters": {"a": 1, "b": )" + digits + "}}",
+         "animals.json: counters.b: number out of range (777777777777777777777777... 400 characters)"},
+        {R"({"unknown": [[0], [{"deep": [5, 1e400]}]]})", "animals.json: unknown[1][0].deep[1]: number out of range (1e400)"},
+        {"1e400", "animals.json: number out of range (1e400)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.message) << c.text;
+    EXPECT_THROW(eng::parseJson("[1e400]"), eng::JsonError);
+    EXPECT_EQ(eng::parseJson(R"({"a": [1, 2.5]})")["a"][1], 2.5);
+}
+
 // Damaged or hostile files carry numbers no field can hold; they are clamped, never wrapped or
 // converted out of range, and the warning names the file, the path and the value used.
 TEST(Json, WholeNumbersOutOfRangeAreClampedWithAWarning) {

@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -189,4 +191,21 @@ TEST_F(Text, AMissingFontIsReportedAndDrawsNothing) {
     eng::log::setCapture(false);
     eng::log::setQuiet(false);
     EXPECT_FALSE(inkOf(*shot).any());
+}
+
+TEST_F(Text, AFontPathThatIsAFifoIsRefusedInsteadOfWaitedOn) {
+    const std::string fifo = ::testing::TempDir() + "lexipic-font-" + std::to_string(::getpid()) + ".ttf";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    eng::log::setQuiet(true);
+    eng::log::setCapture(true);
+    TextStyle s = style;
+    s.font = fifo;
+    auto shot = draw("Hello", s, {0, 0, 100, 40});
+    EXPECT_TRUE(eng::log::captured("not a regular file"));
+    eng::log::takeCaptured();
+    eng::log::setCapture(false);
+    eng::log::setQuiet(false);
+    EXPECT_FALSE(inkOf(*shot).any());
+    ::unlink(fifo.c_str());
 }

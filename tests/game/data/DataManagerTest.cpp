@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Platform.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
@@ -252,6 +253,33 @@ TEST_F(Startup, CoinsComeFromTheSaveFileAndReloadDirectorySavesLevelOne) {
     EXPECT_EQ(record->lettersOppened, 0);
 }
 
+// The player learns once that the progress is gone and where its bytes are; the next start-up, on
+// the record written at the first, says nothing.
+TEST_F(Startup, ADamagedSaveIsToldOnceWithWhereItsCopyIs) {
+    test::Harness h({.assets = assets.path()});
+    const std::string save = assets.savePathIn(h.dataDir());
+    ASSERT_TRUE(eng::files::writeText(save, "{\"coinsCount\": 40, \"levelsInfo\": [{"));
+    listen();
+    h.loadScene(0);
+    ASSERT_TRUE(stepUntil(h, ready));
+    h.step(2);
+    eng::SceneObject* message = h.find("Canvas/Notice/Panel/Message");
+    ASSERT_NE(message, nullptr);
+    const std::string text = message->getComponent<eng::Text>()->text;
+    EXPECT_NE(text.find("could not be read"), std::string::npos) << text;
+    EXPECT_NE(text.find(save + ".damaged"), std::string::npos) << text;
+    EXPECT_EQ(eng::World::get().findAllNamed("Notice").size(), 1u);
+    EXPECT_TRUE(h.tap("Canvas/Notice/Panel/OK"));
+    h.step(2);
+    EXPECT_EQ(h.find("Canvas/Notice"), nullptr) << "OK closes the notice";
+
+    DataManager::Instance->Reload();
+    h.step(2);
+    ASSERT_TRUE(stepUntil(h, ready));
+    h.step(2);
+    EXPECT_EQ(h.find("Canvas/Notice"), nullptr) << "the new record was written at the first start-up";
+}
+
 TEST_F(Startup, ConsentPreferenceOverridesTheSettingsRecordAndTheAdsServiceGetsTheGameId) {
     assets.write("Resources/TestAds.json", R"({"videoAdsAndroidId": "test-game-7", "nonpersonalizedAds": false, "coinsAdReward": 25})");
     assets.writeScene({{"adsSettings", "TestAds"}});
@@ -366,6 +394,25 @@ TEST(ShippedStartMenu, StartsTheSampleGamesData) {
     EXPECT_TRUE(dm.adsSettings.videoAds);
     EXPECT_EQ(eng::World::get().findAllWithTag("main_canvas").size(), 1u);
     EXPECT_EQ(eng::World::get().findAllNamed("ErrorPopup").size(), 0u);
+}
+
+// The reloaded start menu's copy of the game data goes with its music source before that plays: with
+// the music switched off, no frame of music is heard on a return to the start menu.
+TEST(ShippedStartMenu, AReturnToTheStartMenuPlaysNoUnmutedMusic) {
+    DataManager::OpenLanguagePopup = nullptr;
+    test::Harness h;
+    eng::Prefs::setInt("Music", 0);
+    h.loadScene(0);
+    ASSERT_TRUE(stepUntil(h, ready));
+    h.step(5);
+    for (int back = 0; back < 2; ++back) {
+        eng::audio::takeRecorded();
+        h.loadScene(0);
+        h.step(10);
+        for (const auto& play : eng::audio::takeRecorded())
+            EXPECT_TRUE(play.muted) << play.clip << " played unmuted on return " << back;
+        EXPECT_EQ(eng::World::get().findObjectsOfType<DataManager>(true).size(), 1u);
+    }
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ struct BadFile {
     const char* what;
     std::string text;
     std::string expectedInMessage;
+    ContentLimits limits = {};
 };
 void PrintTo(const BadFile& f, std::ostream* os) { *os << f.what; }
 
@@ -73,7 +74,7 @@ class LocalizationDataRefuses : public ::testing::TestWithParam<BadFile> {};
 TEST_P(LocalizationDataRefuses, WithTheFileAndThePlaceNamed) {
     const BadFile& c = GetParam();
     try {
-        readLocalizationData(c.text, "spanish.json");
+        readLocalizationData(c.text, "spanish.json", c.limits);
         FAIL() << c.what << ": no error";
     } catch (const ContentFileError& e) {
         std::string msg = e.what();
@@ -94,7 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"letter as a number", R"({"randomLetters": [97]})", "randomLetters[0]: expected a string"},
         BadFile{"level number as text", R"({"tasksData": [{"name": "A", "Levels": [{"number": "1"}]}]})",
                 "tasksData[0].Levels[0].number: expected a whole number"},
-        BadFile{"root not an object", R"([1, 2])", "expected an object"}),
+        BadFile{"root not an object", R"([1, 2])", "expected an object"},
+        BadFile{"number beyond a double", R"({"tasksData": [{"name": "A", "Levels": [{"number": 1, "cost": 1e400}]}]})",
+                "tasksData[0].Levels[0].cost: number out of range (1e400)"},
+        BadFile{"answer longer than two board lines",
+                R"({"tasksData": [{"name": "A", "Levels": [{"number": 1, "rightAnswer": "ok"},
+                    {"number": 2, "rightAnswer": "abcdefghijklm nopqrstuvwxyz"}]}]})",
+                "tasksData[0].Levels[1].rightAnswer: the answer of level 2 of \"A\" is 27 characters long; the board "
+                "lays out at most 24 (two lines of 12)",
+                ContentLimits::forBoard(12)},
+        BadFile{"answer longer counted in letters, not bytes",
+                R"({"tasksData": [{"name": "A", "Levels": [{"number": 1, "rightAnswer": "äöüäöüäöüäö"}]}]})",
+                "is 11 characters long", ContentLimits::forBoard(5)}),
     [](const ::testing::TestParamInfo<BadFile>& info) {
         std::string name;
         for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

@@ -65,6 +65,17 @@ TEST(HintPopup, AFixedRevealPriceFromTheSettingsIsShownAndPaid) {
     EXPECT_EQ(DataManager::coins, 165);
 }
 
+TEST(HintPopup, TheCharacterFollowsDisableCharactersWhereverThePanelHoldsIt) {
+    for (bool disabled : {false, true}) {
+        BoardScene s([disabled](DataManager& dm) { dm.disableCharacters = disabled; });
+        s.play({category("Animals", {"horse"})});
+        ASSERT_TRUE(s.h.find("Canvas/HintsPopup/Panel/HintMan")) << "the shipped board keeps it inside the panel";
+        ASSERT_TRUE(open(s));
+        s.h.step(1);
+        EXPECT_EQ(s.h.find("Canvas/HintsPopup/Panel/HintMan", true) != nullptr, !disabled) << disabled;
+    }
+}
+
 TEST(HintPopup, BuyingARevealPaysAndRecordsIt) {
     BoardScene s;
     s.play({category("Animals", {"cat"})});

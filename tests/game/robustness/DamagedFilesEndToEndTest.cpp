@@ -4,10 +4,12 @@
 // a crash or a hang (each run is bounded by a timeout), and must not lose what the player had.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,7 @@ struct Case {
     int exitCode = 0;
     std::vector<std::string> logged;  // each must appear in the log
     std::function<void(const GameRun&)> check;
+    int starts = 1;  // the game is started this often on the same folder; the last start is checked
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -115,11 +118,15 @@ GameRun play(const Case& c) {
                             (c.copiesAssets ? " --assets " + r.assets().string() : std::string()) + " " + c.extraArgs +
                             " < " + (r.dir / "in.txt").string() + " > " + (r.dir / "out.txt").string() + " 2> " +
                             (r.dir / "err.txt").string();
-    const int status = std::system(cmd.c_str());
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream out(r.dir / "out.txt");
-    for (std::string l; std::getline(out, l);) r.answers.push_back(json::parse(l, nullptr, false));
-    r.log = readAll(r.dir / "err.txt");
+    for (int start = 0; start < c.starts; ++start) {
+        const int status = std::system(cmd.c_str());
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.answers.clear();
+        std::ifstream out(r.dir / "out.txt");
+        for (std::string l; std::getline(out, l);) r.answers.push_back(json::parse(l, nullptr, false));
+        r.log += readAll(r.dir / "err.txt");
+        if (r.exitCode != c.exitCode) break;
+    }
     return r;
 }
 
@@ -137,19 +144,54 @@ std::vector<std::string> openListThen(std::vector<std::string> more) {
     return c;
 }
 
+// A start on a save file that held no record: the start menu comes up (answer 0) under the notice
+// (its text is answer 2), which is closed before the first start's language and consent are
+// answered and the category list is opened.
+const std::vector<std::string> kNoticeThenOpenList = {"waitfor Canvas/Buttons/Play 10", "waitfor Canvas/Notice/Panel/OK 5",
+                                                      "tree Canvas/Notice/Panel/Message", "tap Canvas/Notice/Panel/OK",
+                                                      "wait 2", "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
+                                                      "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
+                                                      "tap Canvas/GDPR_dialog/Panel/Confirm", "step 2",
+                                                      "tap Canvas/Buttons/Play", "step 10"};
+bool toldWhereTheCopyIs(const GameRun& r) {
+    return r.text(2).find("could not be read") != std::string::npos &&
+           r.text(2).find((r.data() / "saves.json.damaged").string()) != std::string::npos;
+}
+
+std::string reproducer(const std::string& harness, const std::string& name) {
+    return readAll(fs::path(LEXIPIC_SOURCE_DIR) / "fuzz/crashes" / harness / name);
+}
+// The save file holds a new record, in the hex form, and nothing of the damage.
+bool holdsANewRecord(const GameRun& r) {
+    auto text = SaveManager::fromHex(readAll(r.data() / "saves.json"));
+    if (!text) return false;
+    DataToSave d = SaveManager::StringToStruct(*text);
+    return d.levelsInfo.empty() && d.coinsCount == 200;
+}
+// A picture of the first Animals level replaced by `bytes`: the board shows the error popup.
+std::function<void(GameRun&)> firstPictureIs(std::string bytes) {
+    return [bytes](GameRun& r) { writeAll(r.assets() / "Resources/Animals/1.png", bytes); };
+}
+const std::vector<std::string> kBoardPictureFails = {"waitfor Canvas/ErrorPopup 10", "tree Canvas/ErrorPopup/Canvas/Message"};
+void makeFifo(const fs::path& p) {
+    fs::remove(p);
+    ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0) << p;
+}
+
 const Case kCases[] = {
     // ---- the save file
     {"save_garbage", [](GameRun& r) { writeAll(r.data() / "saves.json", fixture("saves-garbage.txt")); }, false, "",
-     kOpenList, 0, {"holds no save record (not in the hex form", "saves.json.damaged"},
+     kNoticeThenOpenList, 0, {"holds no save record (not in the hex form", "saves.json.damaged"},
      [](const GameRun& r) {
          EXPECT_TRUE(r.ok(0)) << "the start menu comes up";
          EXPECT_EQ(readAll(r.data() / "saves.json.damaged"), fixture("saves-garbage.txt"));
+         EXPECT_TRUE(toldWhereTheCopyIs(r)) << r.text(2);
      }},
     {"save_odd_length_hex", [](GameRun& r) { writeAll(r.data() / "saves.json", fixture("saves-odd-length.txt")); }, false, "",
-     kOpenList, 0, {"holds no save record (not in the hex form", "saves.json.damaged"},
+     kNoticeThenOpenList, 0, {"holds no save record (not in the hex form", "saves.json.damaged"},
      [](const GameRun& r) { EXPECT_EQ(readAll(r.data() / "saves.json.damaged"), fixture("saves-odd-length.txt")); }},
     {"save_hex_of_garbage_json", [](GameRun& r) { writeAll(r.data() / "saves.json", fixture("saves-hex-of-cut-json.txt")); },
-     false, "", kOpenList, 0, {"holds no save record (not valid JSON", "saves.json.damaged"},
+     false, "", kNoticeThenOpenList, 0, {"holds no save record (not valid JSON", "saves.json.damaged"},
      [](const GameRun& r) { EXPECT_EQ(readAll(r.data() / "saves.json.damaged"), fixture("saves-hex-of-cut-json.txt")); }},
     {"save_huge_numbers",
      [](GameRun& r) { writeAll(r.data() / "saves.json", SaveManager::toHex(fixture("saves-huge-numbers.json"))); }, false,
@@ -260,6 +302,130 @@ const Case kCases[] = {
          EXPECT_EQ(r.answers[1]["paths"], json::array({"Canvas/ErrorPopup/Canvas/Retry"}));
          EXPECT_TRUE(r.ok(2)) << "Close is reachable";
      }},
+    // ---- numbers no double can hold, in every reader
+    {"save_number_beyond_a_double",
+     [](GameRun& r) { writeAll(r.data() / "saves.json", SaveManager::toHex(R"({"coinsCount": 1e400, "ads": true})")); }, false,
+     "", kNoticeThenOpenList, 0, {"holds no save record (coinsCount: number out of range (1e400))"},
+     [](const GameRun& r) {
+         EXPECT_TRUE(toldWhereTheCopyIs(r)) << r.text(2);
+         EXPECT_TRUE(holdsANewRecord(r));
+     }},
+    {"save_hex_of_a_run_of_400_digits",
+     [](GameRun& r) { writeAll(r.data() / "saves.json", SaveManager::toHex(std::string(400, '7'))); }, false, "",
+     kNoticeThenOpenList, 0, {"holds no save record (number out of range (777777777777777777777777... 400 characters))"},
+     [](const GameRun& r) { EXPECT_EQ(readAll(r.data() / "saves.json.damaged"), SaveManager::toHex(std::string(400, '7'))); }},
+    {"content_number_beyond_a_double",
+     [](GameRun& r) { writeAll(r.assets() / "StreamingAssets/english.json", reproducer("content", "number-beyond-double")); },
+     true, "", {"waitfor Canvas/ErrorPopup 10", "tree Canvas/ErrorPopup/Canvas/Message"}, 0,
+     {"Game data not loaded: english.json: tasksData[0].Levels[0].cost: number out of range (1e400)"},
+     [](const GameRun& r) { EXPECT_EQ(r.text(1), "Loading Game Data Failed!"); }},
+    {"scene_number_beyond_a_double",
+     [](GameRun& r) { writeAll(r.assets() / "Scenes/scene1.json", reproducer("scenes", "number-beyond-double")); }, true,
+     "--category Animals", {"wait 3", "waitfor Canvas/Buttons/Play 5"}, 0,
+     {"scene1.json: objects[0].components[0].color[0]: number out of range (1e400)",
+      "Scene 1 could not be built; the start scene is loaded instead"},
+     [](const GameRun& r) { EXPECT_TRUE(r.ok(1)) << "back on the start menu"; }},
+    {"template_number_beyond_a_double",
+     [](GameRun& r) { writeAll(r.assets() / "Resources/~PREFABS/LoadingScreen.json", reproducer("templates", "number-beyond-double")); },
+     true, "", openListThen({"find DirectoryButton"}), 0,
+     {"~PREFABS/LoadingScreen.json: rect.pos[0]: number out of range (1e400)", "the start-up goes on without it"},
+     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(4)["paths"].empty()) << "the start-up finished"; }},
+    {"prefs_number_beyond_a_double",
+     [](GameRun& r) { writeAll(r.data() / "prefs.json", reproducer("prefs", "number-beyond-double")); }, false, "",
+     openListThen({"find DirectoryButton"}), 0, {"prefs.json is damaged (Music: number out of range (1e400))"},
+     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(4)["paths"].empty()) << "the start-up finished"; }},
+    // ---- a damaged save, met at three menu-only starts in a row: settled at the first
+    {"save_damaged_three_starts",
+     [](GameRun& r) { writeAll(r.data() / "saves.json", fixture("saves-hex-of-cut-json.txt")); }, false, "",
+     {"waitfor Canvas/Buttons/Play 10", "step 30", "find Notice"}, 0, {"holds no save record"},
+     [](const GameRun& r) {
+         EXPECT_EQ(r.answers.at(2)["paths"], json::array()) << "the notice came at the first start only";
+         EXPECT_TRUE(holdsANewRecord(r)) << "the file neither grew nor stayed damaged";
+         EXPECT_EQ(readAll(r.data() / "saves.json.damaged"), fixture("saves-hex-of-cut-json.txt"));
+         EXPECT_FALSE(fs::exists(r.data() / "saves.json.damaged.1"));
+     },
+     3},
+    {"save_damaged_again_keeps_the_older_copy",
+     [](GameRun& r) {
+         writeAll(r.data() / "saves.json.damaged", "the first damage");
+         writeAll(r.data() / "saves.json", fixture("saves-garbage.txt"));
+     },
+     false, "", kNoticeThenOpenList, 0, {"holds no save record"},
+     [](const GameRun& r) {
+         EXPECT_EQ(readAll(r.data() / "saves.json.damaged"), fixture("saves-garbage.txt"));
+         EXPECT_EQ(readAll(r.data() / "saves.json.damaged.1"), "the first damage");
+     }},
+    // ---- pictures: decoded as PNG only, failing on a short read, bounded on the header
+    {"picture_cut_after_a_text_chunk", firstPictureIs(reproducer("pictures", "cut-after-text-chunk.png")), true,
+     "--category Animals", kBoardPictureFails, 0,
+     {"Animals/1.png: cannot decode PNG: the data ends inside a chunk", "The task picture could not be shown"},
+     [](const GameRun& r) { EXPECT_EQ(r.text(1), "Oops! Unknown error..."); }},
+    {"picture_chunk_overrunning_the_file", firstPictureIs(reproducer("pictures", "chunk-overrunning-the-file.png")), true,
+     "--category Animals", kBoardPictureFails, 0, {"Animals/1.png: cannot decode PNG: the data ends inside a chunk"}, {}},
+    {"picture_bmp_header_named_png", firstPictureIs(reproducer("pictures", "bmp-header-named-png.png")), true,
+     "--category Animals", kBoardPictureFails, 0, {"Animals/1.png: not a PNG picture"}, {}},
+    {"picture_svg_named_png", firstPictureIs(reproducer("pictures", "svg-named-png.png")), true, "--category Animals",
+     kBoardPictureFails, 0, {"Animals/1.png: not a PNG picture"}, {}},
+    {"picture_8192_square", firstPictureIs(reproducer("pictures", "8192-square.png")), true, "--category Animals",
+     kBoardPictureFails, 0, {"Animals/1.png: cannot decode PNG: a picture of 8192x8192 pixels is refused"}, {}},
+    // ---- what interrupted writes of earlier runs left
+    {"temporary_files_of_interrupted_writes",
+     [](GameRun& r) {
+         for (const char* name : {".saves.json.tmp-4242-0", ".prefs.json.tmp-4242-1", ".saves.json.damaged.tmp-9-3"}) {
+             writeAll(r.data() / name, "half a write");
+             fs::last_write_time(r.data() / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+         }
+         writeAll(r.data() / ".notes.tmp", "not ours");
+     },
+     false, "", {"waitfor Canvas/Buttons/Play 10"}, 0, {"left behind by an interrupted write of an earlier run"},
+     [](const GameRun& r) {
+         std::vector<std::string> names;
+         for (auto& e : fs::directory_iterator(r.data())) names.push_back(e.path().filename().string());
+         std::sort(names.begin(), names.end());
+         EXPECT_EQ(names, (std::vector<std::string>{".notes.tmp", "prefs.json"}));
+     }},
+    // ---- content: a FIFO, and an answer longer than the board lays out
+    {"content_file_is_a_fifo", [](GameRun& r) { makeFifo(r.assets() / "StreamingAssets/english.json"); }, true, "",
+     {"waitfor Canvas/ErrorPopup 10", "tree Canvas/ErrorPopup/Canvas/Message"}, 0,
+     {"Content file english.json could not be read:", "english.json is not a regular file"},
+     [](const GameRun& r) { EXPECT_EQ(r.text(1), "Loading Localized Data Failed!"); }},
+    {"content_ten_thousand_letter_answer",
+     [](GameRun& r) {
+         json content = json::parse(readAll(r.assets() / "StreamingAssets/english.json"));
+         content["tasksData"][0]["Levels"][1]["rightAnswer"] = std::string(10000, 'a');
+         writeAll(r.assets() / "StreamingAssets/english.json", content.dump());
+     },
+     true, "", {"waitfor Canvas/ErrorPopup 10", "tree Canvas/ErrorPopup/Canvas/Message"}, 0,
+     {"english.json: tasksData[0].Levels[1].rightAnswer: the answer of level 2 of \"Animals\" is 10000 characters long; "
+      "the board lays out at most 24 (two lines of 12)"},
+     [](const GameRun& r) { EXPECT_EQ(r.text(1), "Loading Game Data Failed!"); }},
+    // ---- settings that once misbehaved
+    {"prefs_music_off_then_back_to_the_start_menu",
+     [](GameRun& r) { writeAll(r.data() / "prefs.json", R"({"Music": 0, "lang_chosen": 1, "language": "english"})"); },
+     false, "--category Animals",
+     {"waitfor Canvas/TopBar/Level/Text 10", "wait 1.5", "sounds", "tap Canvas/TopBar/MenuButton", "step 20",
+      "tap Canvas/MenuPopup/Panel/BackToMainMenu", "waitfor Canvas/Buttons/Play 10", "step 10", "sounds"},
+     0, {},
+     [](const GameRun& r) {
+         for (size_t answer : {2u, 8u}) {
+             ASSERT_TRUE(r.ok(answer));
+             for (auto& sound : r.answers[answer]["sounds"])
+                 if (sound["name"] == "music") EXPECT_TRUE(sound["muted"].get<bool>()) << "answer " << answer;
+         }
+     }},
+    {"scene_characters_disabled",
+     [](GameRun& r) {
+         std::string scene = readAll(r.assets() / "Scenes/scene0.json");
+         const std::string off = "\"disableCharacters\": false", on = "\"disableCharacters\": true";
+         ASSERT_NE(scene.find(off), std::string::npos);
+         scene.replace(scene.find(off), off.size(), on);
+         writeAll(r.assets() / "Scenes/scene0.json", scene);
+     },
+     true, "--category Animals",
+     {"waitfor Canvas/TopBar/Level/Text 10", "wait 1.5", "tap Canvas/Board/HintsButton", "step 20",
+      "tree Canvas/HintsPopup/Panel/HintMan"},
+     0, {},
+     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(4)["node"].value("active", true)) << "the character is hidden"; }},
 };
 
 class DamagedFiles : public ::testing::TestWithParam<Case> {};

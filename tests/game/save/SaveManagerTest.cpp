@@ -141,9 +141,62 @@ TEST_F(SaveFile, UnreadableFileGivesANewRecordAfterOneRewrite) {
         SaveManager s = open(c.debug, 77);
         EXPECT_EQ(s.GetCoins(), 77) << c.name;
         EXPECT_TRUE(s.saveData.levelsInfo.empty()) << c.name;
-        // Debug off converts the text once; debug on leaves the file for the next save.
-        EXPECT_EQ(readFile(file), c.debug ? c.text : SaveManager::toHex(c.text)) << c.name;
+        // The one rewrite stores the new record, in the form of the setting; the damaged text is
+        // kept aside as it was and never encoded.
+        const std::string json = save_json::write(s.saveData);
+        EXPECT_EQ(readFile(file), c.debug ? json : SaveManager::toHex(json)) << c.name;
+        EXPECT_EQ(readFile(file + ".damaged"), c.text) << c.name;
     }
+}
+
+// Damage met at one start is settled there: the next starts read the new record, the file does not
+// grow, and the copy aside keeps the bytes as they were found.
+TEST_F(SaveFile, DamageIsSettledAtTheFirstStartAndNeverGrowsTheFile) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug on" : "debug off");
+        eng::files::remove(file + ".damaged");
+        const std::string damage = R"({"coinsCount": 5, "levelsInfo": [{"directoryName": "Animals", "currentLevel": 3},)";
+        write(damage);
+        const SaveManager first = open(debug, 40);
+        EXPECT_TRUE(first.startedOver());
+        EXPECT_EQ(first.damagedCopy(), file + ".damaged");
+        const std::string settled = readFile(file);
+        for (int start = 0; start < 3; ++start) {
+            eng::log::takeCaptured();
+            const SaveManager again = open(debug, 40);
+            EXPECT_FALSE(again.startedOver()) << start;
+            EXPECT_FALSE(eng::log::captured("holds no save record")) << start;
+            EXPECT_EQ(again.GetCoins(), 40);
+            EXPECT_EQ(readFile(file), settled) << "no rewrite without a save point";
+        }
+        EXPECT_EQ(readFile(file + ".damaged"), damage);
+        EXPECT_FALSE(SaveManager::Check(file + ".damaged.1"));
+    }
+}
+
+TEST_F(SaveFile, AnEarlierDamagedCopyMovesDownAGenerationAndTheSameDamageIsKeptOnce) {
+    write("first damage");
+    EXPECT_TRUE(open(false).startedOver());
+    write("second damage");
+    EXPECT_TRUE(open(false).startedOver());
+    EXPECT_EQ(readFile(file + ".damaged"), "second damage");
+    EXPECT_EQ(readFile(file + ".damaged.1"), "first damage") << "the older copy is kept, not overwritten";
+    // Stopped after the copy but before the new record was written: the same damage again.
+    write("second damage");
+    EXPECT_TRUE(open(false).startedOver());
+    EXPECT_EQ(readFile(file + ".damaged"), "second damage");
+    EXPECT_EQ(readFile(file + ".damaged.1"), "first damage");
+}
+
+TEST_F(SaveFile, WithoutRoomForTheCopyTheDamagedFileStaysAsItWas) {
+    write("damage");
+    ASSERT_TRUE(eng::files::createDirectory(file + ".damaged"));  // in the way of the copy
+    ASSERT_TRUE(eng::files::createDirectory(file + ".damaged.1/x"));  // and of the older copy's move
+    SaveManager s = open(false, 9);
+    EXPECT_TRUE(s.startedOver());
+    EXPECT_EQ(s.damagedCopy(), "");
+    EXPECT_EQ(s.GetCoins(), 9);
+    EXPECT_EQ(readFile(file), "damage");
 }
 
 TEST_F(SaveFile, AFileWithoutARecordIsKeptAsDamagedAndTheErrorSaysWhy) {
@@ -161,6 +214,11 @@ TEST_F(SaveFile, AFileWithoutARecordIsKeptAsDamagedAndTheErrorSaysWhy) {
         {"hex of a wrong kind", SaveManager::toHex(R"({"coinsCount": "many"})"), false,
          "(coinsCount: expected a whole number, got string"},
         {"garbage with debug on", "nonsense", true, "as plain JSON: not valid JSON"},
+        // Hex of hex is all digits: one number far beyond a double.
+        {"hex of a run of digits", SaveManager::toHex(SaveManager::toHex(SaveManager::toHex(std::string(80, 'x')))), false,
+         "(number out of range (373837383738373837383738... 320 characters)"},
+        {"hex of a number beyond a double", SaveManager::toHex(R"({"coinsCount": 1e400, "ads": true})"), false,
+         "(coinsCount: number out of range (1e400)"},
     };
     for (const Case& c : cases) {
         eng::log::takeCaptured();
