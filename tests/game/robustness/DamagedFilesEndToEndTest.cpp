@@ -329,11 +329,11 @@ const Case kCases[] = {
      [](GameRun& r) { writeAll(r.assets() / "Resources/~PREFABS/LoadingScreen.json", reproducer("templates", "number-beyond-double")); },
      true, "", openListThen({"find DirectoryButton"}), 0,
      {"~PREFABS/LoadingScreen.json: rect.pos[0]: number out of range (1e400)", "the start-up goes on without it"},
-     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(4)["paths"].empty()) << "the start-up finished"; }},
+     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(kAfterList)["paths"].empty()) << "the start-up finished"; }},
     {"prefs_number_beyond_a_double",
      [](GameRun& r) { writeAll(r.data() / "prefs.json", reproducer("prefs", "number-beyond-double")); }, false, "",
      openListThen({"find DirectoryButton"}), 0, {"prefs.json is damaged (Music: number out of range (1e400))"},
-     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(4)["paths"].empty()) << "the start-up finished"; }},
+     [](const GameRun& r) { EXPECT_FALSE(r.answers.at(kAfterList)["paths"].empty()) << "the start-up finished"; }},
     // ---- a damaged save, met at three menu-only starts in a row: settled at the first
     {"save_damaged_three_starts",
      [](GameRun& r) { writeAll(r.data() / "saves.json", fixture("saves-hex-of-cut-json.txt")); }, false, "",
