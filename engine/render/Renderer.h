@@ -204,8 +204,11 @@ private:
     // the transparent piece compose() leaves out (`hole`, -1 for none), and whether the pieces cover
     // the whole window.
     void plan(const Draw& draw, const SDL_Rect& win, std::array<Piece, 9>& pieces, int& n, int& hole, bool& full);
-    // The transparent piece compose() leaves out of the whole result (result pixels; w 0 when none).
-    SDL_Rect holeOf(const Draw& draw);
+    // What a bake of a sliced draw need not hold (result pixels; w 0 when none): the transparent
+    // piece compose() leaves out, or else the largest piece of one opaque colour (`solidValue`, ARGB
+    // as composed), which is drawn as a fill.
+    struct Gaps;
+    Gaps gapsOf(const Draw& draw);
     // `src` of `tex` drawn 1:1 at `dst`, without the `hole` (relative to `src`).
     void blitAround(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& hole);
     void drawDirect(const Draw& draw);

@@ -72,7 +72,10 @@ bool Renderer::drawBaked(const Draw& d) {
         // or as the bands around a transparent middle.
         const int dw = d.dst.w, dh = d.dst.h;
         Baked b;
-        const SDL_Rect hole = holeOf(d);
+        const Gaps gaps = gapsOf(d);
+        const SDL_Rect hole = gaps.hole.w > 0 ? gaps.hole : gaps.solid;
+        b.solid = gaps.solid;
+        b.solidValue = gaps.solidValue;
         if (hole.w > 0 && hole.h > 0) {
             const SDL_Rect parts[4] = {{0, 0, dw, hole.y},
                                        {0, hole.y + hole.h, dw, dh - hole.y - hole.h},
@@ -120,6 +123,14 @@ bool Renderer::drawBaked(const Draw& d) {
         const SDL_Rect& r = b.bands[i].rect;
         const SDL_Rect src{0, 0, r.w, r.h}, dst{d.dst.x + r.x, d.dst.y + r.y, r.w, r.h};
         SDL_RenderCopy(renderer_, b.bands[i].tex, &src, &dst);
+    }
+    if (b.solid.w > 0 && b.solid.h > 0) {
+        // Opaque: the fill writes the very pixels the bake would have held.
+        const SDL_Rect r{d.dst.x + b.solid.x, d.dst.y + b.solid.y, b.solid.w, b.solid.h};
+        const uint32_t v = b.solidValue;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 255);
+        SDL_RenderFillRect(renderer_, &r);
     }
     ++stats_.bakedDraws;
     return true;

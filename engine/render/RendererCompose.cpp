@@ -349,12 +349,32 @@ void Renderer::plan(const Draw& d, const SDL_Rect& win, std::array<Piece, 9>& pi
     }
 }
 
-SDL_Rect Renderer::holeOf(const Draw& d) {
+Renderer::Gaps Renderer::gapsOf(const Draw& d) {
     std::array<Piece, 9> pieces;
     int n = 0, hole = -1;
     bool full = false;
-    plan(d, SDL_Rect{0, 0, d.dst.w, d.dst.h}, pieces, n, hole, full);
-    return hole >= 0 ? pieces[hole].vis : SDL_Rect{0, 0, 0, 0};
+    const SDL_Rect all{0, 0, d.dst.w, d.dst.h};
+    plan(d, all, pieces, n, hole, full);
+    Gaps g;
+    if (hole >= 0) {
+        g.hole = pieces[hole].vis;
+        return g;
+    }
+    if (!d.sliced || !full) return g;
+    // A panel's or a button's middle: one colour, opaque once tinted, worth a fill of its own.
+    const TintTable tint(d.tint);
+    int64_t best = int64_t{all.w} * all.h / 16;
+    for (int i = 0; i < n; ++i) {
+        if (pieces[i].region.kind != RegionKind::Uniform) continue;
+        const uint32_t value = tint(pieces[i].region.value);
+        const int64_t area = int64_t{pieces[i].vis.w} * pieces[i].vis.h;
+        if ((value >> 24) == 255 && area > best) {
+            best = area;
+            g.solid = pieces[i].vis;
+            g.solidValue = value;
+        }
+    }
+    return g;
 }
 
 Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, renderdetail::ComposeSink& out, bool keepPieces) {

@@ -249,6 +249,12 @@ inline size_t Renderer::BakeKeyHash::operator()(const BakeKey& k) const {
     return static_cast<size_t>(h);
 }
 
+struct Renderer::Gaps {
+    SDL_Rect hole{0, 0, 0, 0};
+    SDL_Rect solid{0, 0, 0, 0};
+    uint32_t solidValue = 0;
+};
+
 // One piece of a draw's result being composed.
 struct Renderer::Piece {
     PixelRect src;  // texture pixels, y-up
@@ -267,6 +273,8 @@ struct Renderer::Baked {
     };
     std::array<Band, 4> bands{};
     int count = 0;
+    SDL_Rect solid{0, 0, 0, 0};  // a middle of one opaque colour, filled instead of held (w 0: none)
+    uint32_t solidValue = 0;     // ARGB
     uint64_t version = 0;  // of the texture it was built from
     size_t bytes = 0;
     uint64_t lastFrame = 0;
@@ -277,6 +285,8 @@ struct Renderer::Baked {
     Baked& operator=(Baked&& o) noexcept {
         std::swap(bands, o.bands);
         std::swap(count, o.count);
+        solid = o.solid;
+        solidValue = o.solidValue;
         version = o.version;
         bytes = o.bytes;
         lastFrame = o.lastFrame;
