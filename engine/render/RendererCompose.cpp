@@ -170,6 +170,74 @@ void fillBlended(uint32_t* dst, Rgba8 c, int n) {
     }
 }
 
+namespace {
+// (a * t + 127) / 255, as a TintTable rounds; the division is exact this way below 65535.
+inline uint32_t tintedAlpha(uint32_t a, uint32_t t) {
+    const uint32_t m = a * t + 127;
+    return (m + 1 + (m >> 8)) >> 8;
+}
+}  // namespace
+
+bool ComposeSink::oneColour(int x, int y, int n, const uint8_t* alpha, uint32_t rgb, uint32_t tintAlpha) {
+    uint32_t* out = row(x, y, n);
+    uint32_t all = 0xFF;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t a = alpha[i];
+        all &= a;
+        out[i] = a ? tintedAlpha(a, tintAlpha) << 24 | rgb : 0;
+    }
+    put(x, y, n);
+    return all == 0xFF && tintAlpha == 255;
+}
+
+bool BlendSink::oneColour(int x, int y, int n, const uint8_t* alpha, uint32_t rgb, uint32_t tintAlpha) {
+    uint32_t* dst = target(x, y);
+    uint32_t all = 0xFF;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), c127 = _mm_set1_epi16(127);
+    const __m128i c255 = _mm_set1_epi16(255), t = _mm_set1_epi16(int16_t(tintAlpha));
+    // The colour with an alpha of 255, in 16-bit lanes, two pixels a register.
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int(rgb | 0xFF000000u)), zero);
+    for (; i + 8 <= n; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, alpha + i, 8);
+        uint64_t both = eight & (eight >> 32);
+        both &= both >> 16;
+        both &= both >> 8;
+        all &= uint32_t(both) & 0xFF;
+        if (eight == 0) continue;  // between the rays: nothing to add
+        const __m128i a8 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(eight)), zero);
+        const __m128i m = _mm_add_epi16(_mm_mullo_epi16(a8, t), c127);
+        __m128i at = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, one), _mm_srli_epi16(m, 8)), 8);
+        // A transparent pixel stays transparent whatever the rounding above gives.
+        at = _mm_andnot_si128(_mm_cmpeq_epi16(a8, zero), at);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i a4 = half ? _mm_unpackhi_epi16(at, at) : _mm_unpacklo_epi16(at, at);  // a0 a0 a1 a1 ..
+            for (int pair = 0; pair < 2; ++pair) {
+                auto* out = reinterpret_cast<__m128i*>(dst + i + half * 4 + pair * 2);
+                const __m128i a = pair ? _mm_unpackhi_epi32(a4, a4) : _mm_unpacklo_epi32(a4, a4);  // 4 lanes each
+                const __m128i d64 = _mm_loadl_epi64(out);
+                const __m128i d = _mm_unpacklo_epi8(d64, zero);
+                __m128i r = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(colour, a), 8),
+                                          _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(c255, a)), 8));
+                // 255 takes the colour itself, 0 keeps what is there, as blending an ARGB pixel does.
+                const __m128i full = _mm_cmpeq_epi16(a, c255), none = _mm_cmpeq_epi16(a, zero);
+                r = _mm_or_si128(_mm_and_si128(full, colour), _mm_andnot_si128(full, r));
+                r = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, r));
+                _mm_storel_epi64(out, _mm_packus_epi16(r, zero));
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t a = alpha[i];
+        all &= a;
+        if (a) dst[i] = blendPixel(tintedAlpha(a, tintAlpha) << 24 | rgb, dst[i]);
+    }
+    return all == 0xFF && tintAlpha == 255;
+}
+
 size_t ComposeCache::KeyHash::operator()(const Key& k) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
@@ -471,19 +539,7 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, renderd
                     for (int y = v.y; y < v.y + v.h; ++y) {
                         const int ly = q.h - 1 - (y - q.y);
                         const uint8_t* as = base + static_cast<size_t>(ly - oy) * bstride + static_cast<size_t>(v.x - q.x - ox);
-                        alphaAnd &= rowOut(v.x, y, v.w, [&](uint32_t* __restrict row) {
-                            uint32_t all = 0xFF;
-                            const uint8_t* __restrict in = as;
-                            const int w = v.w;
-                            for (int x = 0; x < w; ++x) {
-                                const uint32_t a = in[x];
-                                all &= a;
-                                // (a * t + 127) / 255 as the tint's table has it; exact below 65535.
-                                const uint32_t m = a * tintAlpha + 127;
-                                row[x] = a ? ((m + 1 + (m >> 8)) >> 8) << 24 | rgb : 0;
-                            }
-                            return (tint.a[all] >> 24) == 255 ? 0xFFu : 0u;
-                        });
+                        alphaAnd &= out.oneColour(v.x, y, v.w, as, rgb, tintAlpha) ? 0xFFu : 0u;
                     }
                     break;
                 }

@@ -154,6 +154,10 @@ struct ComposeSink {
     virtual void put(int x, int y, int n) = 0;
     // `r` (result pixels) all `value`.
     virtual void fill(const SDL_Rect& r, uint32_t value) = 0;
+    // `n` pixels of one colour: `rgb` (tinted already) at the alphas `alpha` (tinted by `tintAlpha`,
+    // as a TintTable rounds); a transparent pixel is 0. Returns whether every pixel is opaque. The
+    // default writes them as any row.
+    virtual bool oneColour(int x, int y, int n, const uint8_t* alpha, uint32_t rgb, uint32_t tintAlpha);
 
 protected:
     ~ComposeSink() = default;
@@ -190,6 +194,8 @@ struct BlendSink final : ComposeSink {
         return line.data();
     }
     void put(int x, int y, int n) override { blendRow(target(x, y), line.data(), n); }
+    // Blended at once, eight pixels at a time, without writing the row first.
+    bool oneColour(int x, int y, int n, const uint8_t* alpha, uint32_t rgb, uint32_t tintAlpha) override;
     void fill(const SDL_Rect& r, uint32_t value) override {
         if ((value >> 24) == 0) return;
         for (int y = r.y; y < r.y + r.h; ++y) blendFill(target(r.x, y), value, r.w);
