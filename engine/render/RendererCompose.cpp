@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -190,10 +192,61 @@ bool ComposeSink::oneColour(int x, int y, int n, const uint8_t* alpha, uint32_t 
     return all == 0xFF && tintAlpha == 255;
 }
 
+namespace {
+#if defined(__x86_64__) || defined(__i386__)
+// The same as the loop of BlendSink::oneColour below, sixteen pixels a step, on processors with AVX2.
+// Returns how many pixels it did; `all` gets the AND of their alphas.
+__attribute__((target("avx2"))) int oneColourAvx2(uint32_t* dst, const uint8_t* alpha, int n, uint32_t rgb,
+                                                  uint32_t tintAlpha, uint32_t& all) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1), c127 = _mm256_set1_epi16(127);
+    const __m256i c255 = _mm256_set1_epi16(255), t = _mm256_set1_epi16(int16_t(tintAlpha));
+    const __m256i colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(rgb | 0xFF000000u)));  // 4 pixels, 16-bit lanes
+    // Each pixel's alpha into its four channel lanes: bytes of pixels 0-1 | 2-3, and 4-5 | 6-7.
+    const __m256i spread[2] = {
+        _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7),
+        _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11, 12, 13, 12, 13, 12, 13, 12, 13, 14, 15,
+                         14, 15, 14, 15, 14, 15)};
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i));
+        __m128i m8 = _mm_and_si128(a16, _mm_srli_si128(a16, 8));
+        m8 = _mm_and_si128(m8, _mm_srli_si128(m8, 4));
+        m8 = _mm_and_si128(m8, _mm_srli_si128(m8, 2));
+        m8 = _mm_and_si128(m8, _mm_srli_si128(m8, 1));
+        all &= uint32_t(_mm_cvtsi128_si32(m8)) & 0xFF;
+        if (_mm_testz_si128(a16, a16)) continue;  // between the rays: nothing to add
+        const __m256i a = _mm256_cvtepu8_epi16(a16);
+        const __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(a, t), c127);
+        const __m256i at = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, one), _mm256_srli_epi16(m, 8)), 8);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            // Alphas of pixels 4q .. 4q+3, in both halves of the register for the byte shuffle.
+            const __m128i part = quarter < 2 ? _mm256_castsi256_si128(at) : _mm256_extracti128_si256(at, 1);
+            const __m256i both = _mm256_broadcastsi128_si256(part);
+            const __m256i w = _mm256_shuffle_epi8(both, spread[quarter & 1]);
+            auto* out = reinterpret_cast<__m128i*>(dst + i + quarter * 4);
+            const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(out));
+            __m256i r = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(colour, w), 8),
+                                         _mm256_srli_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(c255, w)), 8));
+            const __m256i full = _mm256_cmpeq_epi16(w, c255), none = _mm256_cmpeq_epi16(w, zero);
+            r = _mm256_blendv_epi8(r, colour, full);
+            r = _mm256_blendv_epi8(r, d, none);
+            const __m256i packed = _mm256_packus_epi16(r, zero);  // pixels 0-1 | 2-3 in each half's low 8 bytes
+            _mm_storeu_si128(out, _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+        }
+    }
+    return i;
+}
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#endif
+}  // namespace
+
 bool BlendSink::oneColour(int x, int y, int n, const uint8_t* alpha, uint32_t rgb, uint32_t tintAlpha) {
     uint32_t* dst = target(x, y);
     uint32_t all = 0xFF;
     int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (kAvx2) i = oneColourAvx2(dst, alpha, n, rgb, tintAlpha, all);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), c127 = _mm_set1_epi16(127);
     const __m128i c255 = _mm_set1_epi16(255), t = _mm_set1_epi16(int16_t(tintAlpha));
