@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Check.h"
 #include "engine/core/Log.h"
@@ -186,11 +188,12 @@ Renderer::Upload* Renderer::upload(const Texture& texture) {
         u.h = texture.height();
         uploadBytes_ += static_cast<size_t>(u.w) * u.h * 4;
         fresh = true;
-        // Within budget, least recently drawn first (never one drawn this frame).
+        // Within budget, least recently drawn first; one drawn this frame or the last stays even over
+        // budget (it would only be uploaded again a frame later).
         while (uploadBytes_ > kUploadBudgetBytes) {
             auto oldest = uploads_.end();
             for (auto it = uploads_.begin(); it != uploads_.end(); ++it)
-                if (it->second->lastFrame != frame_ && (oldest == uploads_.end() || it->second->lastFrame < oldest->second->lastFrame))
+                if (it->second->lastFrame + 1 < frame_ && (oldest == uploads_.end() || it->second->lastFrame < oldest->second->lastFrame))
                     oldest = it;
             if (oldest == uploads_.end()) break;
             uploadBytes_ -= static_cast<size_t>(oldest->second->w) * oldest->second->h * 4;
@@ -311,8 +314,10 @@ void Renderer::fillRect(const Rect& dst, Color color) {
     SDL_RenderFillRect(renderer_, &r);
 }
 
+static bool g_drawLog = std::getenv("LEXIPIC_DRAWLOG") != nullptr;
 void Renderer::drawPrepared(const Draw& d) {
     if (d.dst.w <= 0 || d.dst.h <= 0) return;
+    if (g_drawLog && frame_ % 60 == 0) fprintf(stderr, "DRAW f%llu %s src %dx%d dst %d,%d %dx%d tint %08x sliced %d\n", (unsigned long long)frame_, d.texture->name().c_str(), d.src.w, d.src.h, d.dst.x, d.dst.y, d.dst.w, d.dst.h, packTint(d.tint), d.sliced);
     ++stats_.draws;
     const bool scaled = d.dst.w != d.src.w || d.dst.h != d.src.h;
     // A label costs little to compose; baking or uploading it would keep it a second time.
@@ -388,6 +393,7 @@ void Renderer::endFrame() {
     stats_.resampledBytes = composer_->resampledBytes();
     stats_.labelBytes = text_.labelBytes();
     lastStats_ = stats_;
+    if (g_drawLog && frame_ % 60 == 0) { size_t up=0; for (auto& [k,u]: uploads_) up += size_t(u->w)*u->h*4; fprintf(stderr, "STATS f%llu draws %d baked %d composed %d modulated %d bakes %d uploads %d gpuTex %d (%zu KB) bakedEntries %d (%zu KB) resampled %zu KB labels %zu scratch %dx%d\n", (unsigned long long)frame_, stats_.draws, stats_.bakedDraws, stats_.composedDraws, stats_.modulatedDraws, stats_.bakes, stats_.uploads, stats_.gpuTextures, up>>10, stats_.bakedEntries, stats_.bakedBytes>>10, stats_.resampledBytes>>10, text_.cachedLabels(), scratch_->w, scratch_->h); }
     ++frame_;
     inFrame_ = false;
 }

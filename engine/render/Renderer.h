@@ -42,7 +42,7 @@
 // With an accelerated renderer none of that baking happens: the GPU scales and modulates for free.
 //
 // Memory: every cache has a budget, least recently used going first when it is full. Together
-// they hold at most kCacheBudgetBytes (24 MB) beside the output itself: baked results 12 MB,
+// they hold at most kCacheBudgetBytes (28 MB) beside the output itself: baked results 16 MB,
 // uploads (the renderer's copy of a texture drawn 1:1, as of its last apply()) 4 MB, resampled
 // pieces 4 MB (ComposeCache), labels 4 MB (TextRenderer). Labels are never uploaded or baked, so
 // no label is kept twice; a texture drawn scaled or tinted is composed or baked from its own pixels
@@ -166,12 +166,13 @@ public:
     // Drops every cached GPU texture (they are rebuilt on use).
     void releaseCaches();
 
-    static constexpr size_t kBakeBudgetBytes = size_t{12} << 20;
+    static constexpr size_t kBakeBudgetBytes = size_t{16} << 20;
     static constexpr size_t kUploadBudgetBytes = size_t{4} << 20;
-    static constexpr size_t kCacheBudgetBytes = size_t{24} << 20;  // with ComposeCache's and TextRenderer's
+    static constexpr size_t kCacheBudgetBytes = size_t{28} << 20;  // with ComposeCache's and TextRenderer's
     static constexpr int kKeepFrames = 240;
-    // A draw larger than this (result bytes) is composed for every frame rather than baked.
-    static constexpr size_t kLargestBakeBytes = kBakeBudgetBytes / 4;
+    // A draw larger than this (result bytes) is composed for every frame rather than baked: one
+    // picture over the whole of a 1080x1920 output still bakes.
+    static constexpr size_t kLargestBakeBytes = size_t{9} << 20;
     // Baking work per frame, in result pixels (at least one bake always proceeds).
     static constexpr size_t kBakePixelsPerFrame = size_t{1} << 20;
 

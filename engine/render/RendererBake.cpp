@@ -66,6 +66,18 @@ bool Renderer::drawBaked(const Draw& d) {
         // Spread the baking of a new screen over a few frames instead of one long hitch.
         const size_t area = static_cast<size_t>(d.dst.w) * d.dst.h;
         if (bakedPixelsThisFrame_ > 0 && bakedPixelsThisFrame_ + area > kBakePixelsPerFrame) return false;
+        // Within budget: results not drawn since the frame before last go first, least recently
+        // drawn first. Those still in use stay; when they fill the budget, this draw is composed
+        // instead (putting out one in use would only bake it again a frame later, frame after frame).
+        while (bakedBytes_ + area * 4 > kBakeBudgetBytes) {
+            auto oldest = baked_->end();
+            for (auto it = baked_->begin(); it != baked_->end(); ++it)
+                if (it->second.lastFrame + 1 < frame_ && (oldest == baked_->end() || it->second.lastFrame < oldest->second.lastFrame))
+                    oldest = it;
+            if (oldest == baked_->end()) return false;
+            bakedBytes_ -= oldest->second.bytes;
+            baked_->erase(oldest);
+        }
         candidates_->erase(key);
 
         // The result: scaled, sliced and tinted the way a composed draw is, kept as its own texture,
@@ -105,16 +117,6 @@ bool Renderer::drawBaked(const Draw& d) {
         bakedBytes_ += b.bytes;
         ++stats_.bakes;
         found = baked_->emplace(key, std::move(b)).first;
-        // Keep within budget, least recently drawn first (never the one just made).
-        while (bakedBytes_ > kBakeBudgetBytes && baked_->size() > 1) {
-            auto oldest = baked_->end();
-            for (auto it = baked_->begin(); it != baked_->end(); ++it)
-                if (it != found && (oldest == baked_->end() || it->second.lastFrame < oldest->second.lastFrame))
-                    oldest = it;
-            if (oldest == baked_->end()) break;
-            bakedBytes_ -= oldest->second.bytes;
-            baked_->erase(oldest);
-        }
     }
     Baked& b = found->second;
     b.lastFrame = frame_;

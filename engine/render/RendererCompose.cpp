@@ -596,7 +596,18 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, renderd
                     }
                     break;
                 }
-                [[fallthrough]];
+                {
+                    // 1:1 (a label): the alphas straight from the texture's pixels.
+                    const uint32_t rgb = tint.r[p.region.value[0]] | tint.g[p.region.value[1]] | tint.b[p.region.value[2]];
+                    temp.resize(static_cast<size_t>(v.w));
+                    for (int y = v.y; y < v.y + v.h; ++y) {
+                        const int ly = q.h - 1 - (y - q.y);
+                        const uint8_t* row = src + static_cast<size_t>(ly) * stride + static_cast<size_t>(v.x - q.x) * 4 + 3;
+                        for (int x = 0; x < v.w; ++x) temp[x] = row[x * 4];
+                        alphaAnd &= out.oneColour(v.x, y, v.w, temp.data(), rgb, d.tint.a) ? 0xFFu : 0u;
+                    }
+                    break;
+                }
             case RegionKind::General: {
                 // The piece's pixels, bottom row first: (lx, ly) of the piece is at
                 // base + (ly - oy) * bstride + (lx - ox) * 4.
