@@ -18,6 +18,10 @@ namespace eng {
 
 using namespace renderdetail;
 
+static_assert(Renderer::kCacheBudgetBytes == Renderer::kBakeBudgetBytes + Renderer::kUploadBudgetBytes +
+                                                 ComposeCache::kResampledBudgetBytes + TextRenderer::kBudgetBytes,
+              "the stated total is what the caches' budgets add up to");
+
 namespace renderdetail {
 
 bool convertRows(const uint8_t* src, size_t srcStride, int w, int h, uint8_t* dst, int dstPitch, Rgba8 tint) {

@@ -296,3 +296,25 @@ TEST(Renderer, WindowTargetFallsBackToSoftwareAndCapturesBeforePresenting) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     EXPECT_FALSE(eng::Renderer::createForWindow(nullptr));
 }
+
+TEST(RendererBudget, AFullBakeBudgetComposesTheRestInsteadOfTradingBakesEveryFrame) {
+    // Nine large draws held still, more than the bake budget holds together.
+    auto renderer = eng::Renderer::createHeadless(1080, 1920);
+    ASSERT_TRUE(renderer);
+    std::vector<std::shared_ptr<eng::Sprite>> sprites;
+    for (int i = 0; i < 9; ++i) sprites.push_back(eng::Sprite::whole(rendertest::detailed(40, 36, true, i)));
+    auto frame = [&] {
+        renderer->beginFrame(Color::black());
+        for (int i = 0; i < 9; ++i) renderer->drawSprite(*sprites[i], {float(i * 10), float(i * 20), 1000, 900});
+        renderer->endFrame();
+    };
+    for (int i = 0; i < 20; ++i) frame();
+    for (int i = 0; i < 10; ++i) {
+        frame();
+        const auto& s = renderer->stats();
+        EXPECT_EQ(s.bakes, 0) << "what is baked stays baked";
+        EXPECT_EQ(s.bakedDraws + s.composedDraws, 9);
+        EXPECT_GT(s.bakedDraws, 0);
+        EXPECT_LE(s.bakedBytes, eng::Renderer::kBakeBudgetBytes);
+    }
+}
