@@ -127,12 +127,27 @@ bool Renderer::drawBaked(const Draw& d) {
         SDL_RenderCopy(renderer_, b.bands[i].tex, &src, &dst);
     }
     if (b.solid.w > 0 && b.solid.h > 0) {
-        // Opaque: the fill writes the very pixels the bake would have held.
         const SDL_Rect r{d.dst.x + b.solid.x, d.dst.y + b.solid.y, b.solid.w, b.solid.h};
         const uint32_t v = b.solidValue;
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 255);
-        SDL_RenderFillRect(renderer_, &r);
+        if ((v >> 24) == 255) {
+            // Opaque: the fill writes the very pixels the bake would have held.
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 255);
+            SDL_RenderFillRect(renderer_, &r);
+        } else {
+            // Translucent (headless only, see gapsOf): blended as SDL blends a texture of it.
+            SDL_Rect view{0, 0, out.width, out.height}, vis;
+            if (clip_) {
+                const SDL_Rect c = toScreen(*clip_);
+                SDL_IntersectRect(&view, &c, &view);
+            }
+            if (SDL_IntersectRect(&r, &view, &vis)) {
+                SDL_RenderFlush(renderer_);
+                auto* pixels = static_cast<uint8_t*>(surface_->pixels);
+                for (int y = vis.y; y < vis.y + vis.h; ++y)
+                    blendFill(reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * surface_->pitch) + vis.x, v, vis.w);
+            }
+        }
     }
     ++stats_.bakedDraws;
     return true;
@@ -140,6 +155,7 @@ bool Renderer::drawBaked(const Draw& d) {
 
 bool Renderer::refreshBaked(const Draw& d, Baked& b) {
     if (d.sliced) return false;  // panels rarely change; rebuild them when stable again
+    if (b.count != 1 || b.solid.w > 0) return false;  // held as a fill: made again from the new pixels
     const PixelRect changed = d.texture->changedSince(b.version).intersected(d.src);
     if (changed.empty()) {
         b.version = d.texture->version();

@@ -481,15 +481,18 @@ Renderer::Gaps Renderer::gapsOf(const Draw& d) {
         g.hole = pieces[hole].vis;
         return g;
     }
-    if (!d.sliced || !full) return g;
-    // A panel's or a button's middle: one colour, opaque once tinted, worth a fill of its own.
+    if (!full) return g;
+    // A panel's or a button's middle, or a whole picture of one colour (a dim): a fill of its own.
+    // Headless, a translucent one is blended as a baked texture of it would be; elsewhere only an
+    // opaque one, which SDL fills with the very pixels.
+    const bool translucentToo = surface_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
     const TintTable tint(d.tint);
-    int64_t best = int64_t{all.w} * all.h / 16;
+    int64_t best = d.sliced ? int64_t{all.w} * all.h / 16 : 0;
     for (int i = 0; i < n; ++i) {
         if (pieces[i].region.kind != RegionKind::Uniform) continue;
         const uint32_t value = tint(pieces[i].region.value);
         const int64_t area = int64_t{pieces[i].vis.w} * pieces[i].vis.h;
-        if ((value >> 24) == 255 && area > best) {
+        if (((value >> 24) == 255 || (translucentToo && (value >> 24) != 0)) && area > best) {
             best = area;
             g.solid = pieces[i].vis;
             g.solidValue = value;

@@ -318,3 +318,20 @@ TEST(RendererBudget, AFullBakeBudgetComposesTheRestInsteadOfTradingBakesEveryFra
         EXPECT_LE(s.bakedBytes, eng::Renderer::kBakeBudgetBytes);
     }
 }
+
+TEST_F(HeadlessRenderer, APictureOfOneColourHeldStillIsBakedAsAFillOfTheSamePixels) {
+    // A dim: one translucent colour stretched, held still. Its bake holds no pixels, only the colour.
+    auto dim = eng::Sprite::whole(rendertest::solid(4, 4, {20, 30, 60, 150}));
+    auto background = eng::Sprite::whole(rendertest::detailed(64, 48, true));
+    auto drawIt = [&](eng::Renderer& r) {
+        r.drawSprite(*background, {0, 0, 64, 48});
+        r.drawSprite(*dim, {3, 2, 50, 40}, Color(1, 0.9f, 0.8f, 0.9f));
+    };
+    auto composed = frame(drawIt);
+    std::shared_ptr<eng::Texture> baked;
+    for (int i = 0; i < 3; ++i) baked = frame(drawIt);
+    EXPECT_EQ(renderer->stats().bakedDraws, 1);
+    EXPECT_EQ(renderer->stats().bakedBytes, 0u);
+    ASSERT_EQ(composed->byteSize(), baked->byteSize());
+    EXPECT_EQ(std::memcmp(composed->data(), baked->data(), baked->byteSize()), 0);
+}
