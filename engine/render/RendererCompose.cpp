@@ -483,9 +483,11 @@ Renderer::Gaps Renderer::gapsOf(const Draw& d) {
     }
     if (!full) return g;
     // A panel's or a button's middle, or a whole picture of one colour (a dim): a fill of its own.
-    // Headless, a translucent one is blended as a baked texture of it would be; elsewhere only an
-    // opaque one, which SDL fills with the very pixels.
-    const bool translucentToo = surface_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
+    // An opaque one SDL fills with the very pixels. A translucent one only when it is the whole
+    // draw, and headless, where it is blended with SDL's rounding: SDL's own blitter rounds a few
+    // pixels of a texture the other way depending on where its rows lie in memory, so a translucent
+    // middle filled beside edges SDL blends could show a seam one or two levels deep.
+    const bool translucentToo = !d.sliced && surface_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
     const TintTable tint(d.tint);
     int64_t best = d.sliced ? int64_t{all.w} * all.h / 16 : 0;
     for (int i = 0; i < n; ++i) {
