@@ -421,23 +421,30 @@ std::shared_ptr<Texture> Renderer::capture() {
     flushClear(false);
     PixelSize size = outputSize();
     if (size.width <= 0 || size.height <= 0) return nullptr;
-    std::vector<uint32_t> argb(static_cast<size_t>(size.width) * size.height);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), size.width * 4) != 0) {
-        log::error(std::string("cannot read the frame's pixels: ") + SDL_GetError());
-        return nullptr;
-    }
     auto texture = Texture::create(size.width, size.height, "capture");
     uint8_t* d = texture->mutableData();
-    for (int row = 0; row < size.height; ++row) {
-        const uint32_t* s = &argb[static_cast<size_t>(row) * size.width];
+    auto convert = [&](const uint32_t* s, int row) {
         uint8_t* o = d + static_cast<size_t>(size.height - 1 - row) * size.width * 4;
         for (int x = 0; x < size.width; ++x, o += 4) {
-            uint32_t p = s[x];
+            const uint32_t p = s[x];
             o[0] = static_cast<uint8_t>(p >> 16);
             o[1] = static_cast<uint8_t>(p >> 8);
             o[2] = static_cast<uint8_t>(p);
             o[3] = static_cast<uint8_t>(p >> 24);
         }
+    };
+    if (surface_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // Headless, the frame is read where it lies (no second 8 MB copy on the way).
+        SDL_RenderFlush(renderer_);
+        for (int row = 0; row < size.height; ++row)
+            convert(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(row) * surface_->pitch), row);
+    } else {
+        std::vector<uint32_t> argb(static_cast<size_t>(size.width) * size.height);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), size.width * 4) != 0) {
+            log::error(std::string("cannot read the frame's pixels: ") + SDL_GetError());
+            return nullptr;
+        }
+        for (int row = 0; row < size.height; ++row) convert(&argb[static_cast<size_t>(row) * size.width], row);
     }
     texture->apply();
     return texture;
