@@ -7,6 +7,7 @@
 // frame in the renderer) as the manual time, and the whole frame. Counters give the render pass's
 // median, 90th percentile and worst (`render_*_ms`) and the whole frame's median and worst
 // (`frame_median_ms`, `frame_max_ms`). Target: every render pass of every screen under 8 ms.
+// BM_BoardLabelRenders counts the labels rendered in a board's first 50 frames.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -199,6 +200,17 @@ void BM_BoardFadeIn(benchmark::State& state) {
     report(state, std::move(t));
 }
 BENCHMARK(BM_BoardFadeIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
+
+// Labels rendered (rasterised) in the first 50 frames of a board, its letters fading and growing in.
+void BM_BoardLabelRenders(benchmark::State& state) {
+    for (auto _ : state) {
+        toBoard(false);
+        const uint64_t before = eng::Application::get().renderer()->text().rendered();
+        frames(50);
+        state.counters["label_renders"] = double(eng::Application::get().renderer()->text().rendered() - before);
+    }
+}
+BENCHMARK(BM_BoardLabelRenders)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_HintsPopup(benchmark::State& state) {
     UIManager* board = toBoard();

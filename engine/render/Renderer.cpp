@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Check.h"
 #include "engine/core/Log.h"
@@ -15,6 +17,10 @@
 namespace eng {
 
 using namespace renderdetail;
+
+static_assert(Renderer::kCacheBudgetBytes == Renderer::kBakeBudgetBytes + Renderer::kUploadBudgetBytes +
+                                                 ComposeCache::kResampledBudgetBytes + TextRenderer::kBudgetBytes,
+              "the stated total is what the caches' budgets add up to");
 
 namespace renderdetail {
 
@@ -186,11 +192,12 @@ Renderer::Upload* Renderer::upload(const Texture& texture) {
         u.h = texture.height();
         uploadBytes_ += static_cast<size_t>(u.w) * u.h * 4;
         fresh = true;
-        // Within budget, least recently drawn first (never one drawn this frame).
+        // Within budget, least recently drawn first; one drawn this frame or the last stays even over
+        // budget (it would only be uploaded again a frame later).
         while (uploadBytes_ > kUploadBudgetBytes) {
             auto oldest = uploads_.end();
             for (auto it = uploads_.begin(); it != uploads_.end(); ++it)
-                if (it->second->lastFrame != frame_ && (oldest == uploads_.end() || it->second->lastFrame < oldest->second->lastFrame))
+                if (it->second->lastFrame + 1 < frame_ && (oldest == uploads_.end() || it->second->lastFrame < oldest->second->lastFrame))
                     oldest = it;
             if (oldest == uploads_.end()) break;
             uploadBytes_ -= static_cast<size_t>(oldest->second->w) * oldest->second->h * 4;
@@ -311,8 +318,10 @@ void Renderer::fillRect(const Rect& dst, Color color) {
     SDL_RenderFillRect(renderer_, &r);
 }
 
+static bool g_drawLog = std::getenv("LEXIPIC_DRAWLOG") != nullptr;
 void Renderer::drawPrepared(const Draw& d) {
     if (d.dst.w <= 0 || d.dst.h <= 0) return;
+    if (g_drawLog && frame_ % 60 == 0) fprintf(stderr, "DRAW f%llu %s src %dx%d dst %d,%d %dx%d tint %08x sliced %d\n", (unsigned long long)frame_, d.texture->name().c_str(), d.src.w, d.src.h, d.dst.x, d.dst.y, d.dst.w, d.dst.h, packTint(d.tint), d.sliced);
     ++stats_.draws;
     const bool scaled = d.dst.w != d.src.w || d.dst.h != d.src.h;
     // A label costs little to compose; baking or uploading it would keep it a second time.
@@ -388,6 +397,7 @@ void Renderer::endFrame() {
     stats_.resampledBytes = composer_->resampledBytes();
     stats_.labelBytes = text_.labelBytes();
     lastStats_ = stats_;
+    if (g_drawLog && frame_ % 60 == 0) { size_t up=0; for (auto& [k,u]: uploads_) up += size_t(u->w)*u->h*4; fprintf(stderr, "STATS f%llu draws %d baked %d composed %d modulated %d bakes %d uploads %d gpuTex %d (%zu KB) bakedEntries %d (%zu KB) resampled %zu KB labels %zu scratch %dx%d\n", (unsigned long long)frame_, stats_.draws, stats_.bakedDraws, stats_.composedDraws, stats_.modulatedDraws, stats_.bakes, stats_.uploads, stats_.gpuTextures, up>>10, stats_.bakedEntries, stats_.bakedBytes>>10, stats_.resampledBytes>>10, text_.cachedLabels(), scratch_->w, scratch_->h); }
     ++frame_;
     inFrame_ = false;
 }
@@ -411,23 +421,30 @@ std::shared_ptr<Texture> Renderer::capture() {
     flushClear(false);
     PixelSize size = outputSize();
     if (size.width <= 0 || size.height <= 0) return nullptr;
-    std::vector<uint32_t> argb(static_cast<size_t>(size.width) * size.height);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), size.width * 4) != 0) {
-        log::error(std::string("cannot read the frame's pixels: ") + SDL_GetError());
-        return nullptr;
-    }
     auto texture = Texture::create(size.width, size.height, "capture");
     uint8_t* d = texture->mutableData();
-    for (int row = 0; row < size.height; ++row) {
-        const uint32_t* s = &argb[static_cast<size_t>(row) * size.width];
+    auto convert = [&](const uint32_t* s, int row) {
         uint8_t* o = d + static_cast<size_t>(size.height - 1 - row) * size.width * 4;
         for (int x = 0; x < size.width; ++x, o += 4) {
-            uint32_t p = s[x];
+            const uint32_t p = s[x];
             o[0] = static_cast<uint8_t>(p >> 16);
             o[1] = static_cast<uint8_t>(p >> 8);
             o[2] = static_cast<uint8_t>(p);
             o[3] = static_cast<uint8_t>(p >> 24);
         }
+    };
+    if (surface_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // Headless, the frame is read where it lies (no second 8 MB copy on the way).
+        SDL_RenderFlush(renderer_);
+        for (int row = 0; row < size.height; ++row)
+            convert(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(row) * surface_->pitch), row);
+    } else {
+        std::vector<uint32_t> argb(static_cast<size_t>(size.width) * size.height);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), size.width * 4) != 0) {
+            log::error(std::string("cannot read the frame's pixels: ") + SDL_GetError());
+            return nullptr;
+        }
+        for (int row = 0; row < size.height; ++row) convert(&argb[static_cast<size_t>(row) * size.width], row);
     }
     texture->apply();
     return texture;

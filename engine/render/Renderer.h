@@ -18,35 +18,38 @@
 //  - in the software renderer, a draw that scales, tints or nine-slices a texture and repeats
 //    unchanged for 3 frames in a row (or 4 times within one frame, like a row of equal tiles) is
 //    baked: the scaled, tinted, sliced result is kept as its own GPU texture and drawn 1:1 from then
-//    on (a picture of one colour excepted: composing it from its resampled alpha is as cheap). When
-//    the texture changes in a small block only (a scratch stroke), just that part of the result is
-//    rebuilt. A frame's transparent middle takes no memory: its bake is the bands around it. Baking a new screen is spread over frames (kBakePixelsPerFrame). Baked
-//    entries are bounded (kBakeBudgetBytes, least recently used go first) and dropped after
-//    kKeepFrames unused frames;
-//  - headless, a result composed for the frame is blended straight onto the output with SDL's own
-//    rounding (no scratch texture), and so are blended fills;
+//    on. When the texture changes in a small block only (a scratch stroke), just that part of the
+//    result is rebuilt. A bake keeps no pixels it need not: a frame's transparent middle is left
+//    out (the bake is the bands around it), a middle of one opaque colour is filled instead, and so,
+//    headless, is a whole picture of one translucent colour (a dim). A picture of one colour with
+//    varying alpha (a glow, rays, a particle, a label) is never baked: it composes from its alpha
+//    at least as fast. Baking a new screen is spread over frames (kBakePixelsPerFrame). Baked
+//    entries are dropped after kKeepFrames unused frames;
 //  - a draw of that kind that is not baked (yet) - a fade, a tween of its size, a moving object whose
-//    rounded size flickers - is composed for the frame: its visible part only, written into one
-//    reused scratch texture with the same arithmetic as a bake (so a fading tile shows, at each alpha,
-//    exactly what that tile held at that alpha shows) and drawn 1:1. What is costly in that is kept
-//    apart from what changes: the resampled pixels of each piece are kept by size (the tint, alpha
-//    included, is applied while composing; at most ComposeCache::kResampledBudgetBytes, least
-//    recently used go first, dropped after 120 unused frames), and pieces that are one colour, or one
-//    row or column repeated, are filled instead of resampled. SDL's alpha modulation of a 1:1 blit
-//    is as slow as its scaled one, so the alpha is never left to SDL. Transparent pieces (the middle
-//    of a frame) are left out of composing and of drawing, baked or not. The one exception is the
-//    plain stretch of an opaque picture without tint or slicing, which SDL does fast (nearest
-//    neighbour): it stays SDL's until baked;
-//  - fully opaque pictures drawn without alpha are copied, not blended;
+//    rounded size flickers - is composed for the frame: its visible part only, with the same
+//    arithmetic as a bake (so a fading tile shows, at each alpha, exactly what that tile held at that
+//    alpha shows). Headless it is blended straight onto the output as it is composed, with the
+//    rounding of SDL's blitter (elsewhere it goes through one reused scratch texture). What is
+//    costly in that is kept apart from what changes: the resampled pixels of each piece are kept by
+//    size (the tint, alpha included, is applied while composing; dropped after 120 unused frames),
+//    pieces that are one colour, or one row or column repeated, are filled instead of resampled, and
+//    pictures of one colour are resampled by their alpha alone and blended from it sixteen pixels a
+//    step. SDL's alpha modulation of a 1:1 blit is as slow as its scaled one, so the alpha is never
+//    left to SDL. Transparent pieces (the middle of a frame) are left out of composing and of
+//    drawing, baked or not. The one exception is the plain stretch of an opaque picture without tint
+//    or slicing, which SDL does fast (nearest neighbour): it stays SDL's until baked;
+//  - labels (drawText) are composed at every draw: never uploaded or baked;
+//  - fully opaque pictures drawn without alpha are copied, not blended; headless, blended fills are
+//    blended here with SDL's own arithmetic, four pixels at a time;
 //  - entries of textures that died are released at the next sweep (every 30 frames).
 // With an accelerated renderer none of that baking happens: the GPU scales and modulates for free.
 //
-// Memory: every cache has a budget, least recently used going first when it is full. Together
-// they hold at most kCacheBudgetBytes (24 MB) beside the output itself: baked results 12 MB,
-// uploads (the renderer's copy of a texture drawn 1:1, as of its last apply()) 4 MB, resampled
-// pieces 4 MB (ComposeCache), labels 4 MB (TextRenderer). Labels are never uploaded or baked, so
-// no label is kept twice; a texture drawn scaled or tinted is composed or baked from its own pixels
-// and not uploaded at all.
+// Memory: every cache has a budget, least recently used going first when it needs room, but never
+// an entry drawn this frame or the last (a full budget composes the new draw instead of trading
+// bakes frame after frame). Together they hold at most kCacheBudgetBytes (28 MB) beside the output
+// itself: baked results 16 MB, uploads (the renderer's copy of a texture drawn 1:1, as of its last
+// apply()) 4 MB, resampled pieces 4 MB (ComposeCache), labels 4 MB (TextRenderer). No label is kept
+// twice; a texture drawn scaled or tinted is composed or baked from its own pixels, not uploaded.
 //
 // Main thread only. Renderer objects are not copyable.
 #pragma once
@@ -166,12 +169,13 @@ public:
     // Drops every cached GPU texture (they are rebuilt on use).
     void releaseCaches();
 
-    static constexpr size_t kBakeBudgetBytes = size_t{12} << 20;
+    static constexpr size_t kBakeBudgetBytes = size_t{16} << 20;
     static constexpr size_t kUploadBudgetBytes = size_t{4} << 20;
-    static constexpr size_t kCacheBudgetBytes = size_t{24} << 20;  // with ComposeCache's and TextRenderer's
+    static constexpr size_t kCacheBudgetBytes = size_t{28} << 20;  // with ComposeCache's and TextRenderer's
     static constexpr int kKeepFrames = 240;
-    // A draw larger than this (result bytes) is composed for every frame rather than baked.
-    static constexpr size_t kLargestBakeBytes = kBakeBudgetBytes / 4;
+    // A draw larger than this (result bytes) is composed for every frame rather than baked: one
+    // picture over the whole of a 1080x1920 output still bakes.
+    static constexpr size_t kLargestBakeBytes = size_t{9} << 20;
     // Baking work per frame, in result pixels (at least one bake always proceeds).
     static constexpr size_t kBakePixelsPerFrame = size_t{1} << 20;
 
@@ -204,8 +208,11 @@ private:
     // the transparent piece compose() leaves out (`hole`, -1 for none), and whether the pieces cover
     // the whole window.
     void plan(const Draw& draw, const SDL_Rect& win, std::array<Piece, 9>& pieces, int& n, int& hole, bool& full);
-    // The transparent piece compose() leaves out of the whole result (result pixels; w 0 when none).
-    SDL_Rect holeOf(const Draw& draw);
+    // What a bake of a sliced draw need not hold (result pixels; w 0 when none): the transparent
+    // piece compose() leaves out, or else the largest piece of one opaque colour (`solidValue`, ARGB
+    // as composed), which is drawn as a fill.
+    struct Gaps;
+    Gaps gapsOf(const Draw& draw);
     // `src` of `tex` drawn 1:1 at `dst`, without the `hole` (relative to `src`).
     void blitAround(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& hole);
     void drawDirect(const Draw& draw);

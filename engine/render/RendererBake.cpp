@@ -66,13 +66,28 @@ bool Renderer::drawBaked(const Draw& d) {
         // Spread the baking of a new screen over a few frames instead of one long hitch.
         const size_t area = static_cast<size_t>(d.dst.w) * d.dst.h;
         if (bakedPixelsThisFrame_ > 0 && bakedPixelsThisFrame_ + area > kBakePixelsPerFrame) return false;
+        // Within budget: results not drawn since the frame before last go first, least recently
+        // drawn first. Those still in use stay; when they fill the budget, this draw is composed
+        // instead (putting out one in use would only bake it again a frame later, frame after frame).
+        while (bakedBytes_ + area * 4 > kBakeBudgetBytes) {
+            auto oldest = baked_->end();
+            for (auto it = baked_->begin(); it != baked_->end(); ++it)
+                if (it->second.lastFrame + 1 < frame_ && (oldest == baked_->end() || it->second.lastFrame < oldest->second.lastFrame))
+                    oldest = it;
+            if (oldest == baked_->end()) return false;
+            bakedBytes_ -= oldest->second.bytes;
+            baked_->erase(oldest);
+        }
         candidates_->erase(key);
 
         // The result: scaled, sliced and tinted the way a composed draw is, kept as its own texture,
         // or as the bands around a transparent middle.
         const int dw = d.dst.w, dh = d.dst.h;
         Baked b;
-        const SDL_Rect hole = holeOf(d);
+        const Gaps gaps = gapsOf(d);
+        const SDL_Rect hole = gaps.hole.w > 0 ? gaps.hole : gaps.solid;
+        b.solid = gaps.solid;
+        b.solidValue = gaps.solidValue;
         if (hole.w > 0 && hole.h > 0) {
             const SDL_Rect parts[4] = {{0, 0, dw, hole.y},
                                        {0, hole.y + hole.h, dw, dh - hole.y - hole.h},
@@ -102,16 +117,6 @@ bool Renderer::drawBaked(const Draw& d) {
         bakedBytes_ += b.bytes;
         ++stats_.bakes;
         found = baked_->emplace(key, std::move(b)).first;
-        // Keep within budget, least recently drawn first (never the one just made).
-        while (bakedBytes_ > kBakeBudgetBytes && baked_->size() > 1) {
-            auto oldest = baked_->end();
-            for (auto it = baked_->begin(); it != baked_->end(); ++it)
-                if (it != found && (oldest == baked_->end() || it->second.lastFrame < oldest->second.lastFrame))
-                    oldest = it;
-            if (oldest == baked_->end()) break;
-            bakedBytes_ -= oldest->second.bytes;
-            baked_->erase(oldest);
-        }
     }
     Baked& b = found->second;
     b.lastFrame = frame_;
@@ -121,12 +126,36 @@ bool Renderer::drawBaked(const Draw& d) {
         const SDL_Rect src{0, 0, r.w, r.h}, dst{d.dst.x + r.x, d.dst.y + r.y, r.w, r.h};
         SDL_RenderCopy(renderer_, b.bands[i].tex, &src, &dst);
     }
+    if (b.solid.w > 0 && b.solid.h > 0) {
+        const SDL_Rect r{d.dst.x + b.solid.x, d.dst.y + b.solid.y, b.solid.w, b.solid.h};
+        const uint32_t v = b.solidValue;
+        if ((v >> 24) == 255) {
+            // Opaque: the fill writes the very pixels the bake would have held.
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 255);
+            SDL_RenderFillRect(renderer_, &r);
+        } else {
+            // Translucent (headless only, see gapsOf): blended as SDL blends a texture of it.
+            SDL_Rect view{0, 0, out.width, out.height}, vis;
+            if (clip_) {
+                const SDL_Rect c = toScreen(*clip_);
+                SDL_IntersectRect(&view, &c, &view);
+            }
+            if (SDL_IntersectRect(&r, &view, &vis)) {
+                SDL_RenderFlush(renderer_);
+                auto* pixels = static_cast<uint8_t*>(surface_->pixels);
+                for (int y = vis.y; y < vis.y + vis.h; ++y)
+                    blendFill(reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * surface_->pitch) + vis.x, v, vis.w);
+            }
+        }
+    }
     ++stats_.bakedDraws;
     return true;
 }
 
 bool Renderer::refreshBaked(const Draw& d, Baked& b) {
     if (d.sliced) return false;  // panels rarely change; rebuild them when stable again
+    if (b.count != 1 || b.solid.w > 0) return false;  // held as a fill: made again from the new pixels
     const PixelRect changed = d.texture->changedSince(b.version).intersected(d.src);
     if (changed.empty()) {
         b.version = d.texture->version();

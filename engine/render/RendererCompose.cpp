@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -168,6 +170,125 @@ void fillBlended(uint32_t* dst, Rgba8 c, int n) {
                            ((ia * ((q >> 8) & 255) / 255) << 8) | (ia * (q & 255) / 255);
         dst[i] = k + add;
     }
+}
+
+namespace {
+// (a * t + 127) / 255, as a TintTable rounds; the division is exact this way below 65535.
+inline uint32_t tintedAlpha(uint32_t a, uint32_t t) {
+    const uint32_t m = a * t + 127;
+    return (m + 1 + (m >> 8)) >> 8;
+}
+}  // namespace
+
+bool ComposeSink::oneColour(int x, int y, int n, const uint8_t* alpha, uint32_t rgb, uint32_t tintAlpha) {
+    uint32_t* out = row(x, y, n);
+    uint32_t all = 0xFF;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t a = alpha[i];
+        all &= a;
+        out[i] = a ? tintedAlpha(a, tintAlpha) << 24 | rgb : 0;
+    }
+    put(x, y, n);
+    return all == 0xFF && tintAlpha == 255;
+}
+
+namespace {
+#if defined(__x86_64__) || defined(__i386__)
+// The same as the loop of BlendSink::oneColour below, sixteen pixels a step, on processors with AVX2.
+// Returns how many pixels it did; `all` gets the AND of their alphas.
+__attribute__((target("avx2"))) int oneColourAvx2(uint32_t* dst, const uint8_t* alpha, int n, uint32_t rgb,
+                                                  uint32_t tintAlpha, uint32_t& all) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1), c127 = _mm256_set1_epi16(127);
+    const __m256i c255 = _mm256_set1_epi16(255), t = _mm256_set1_epi16(int16_t(tintAlpha));
+    const __m256i colour = _mm256_cvtepu8_epi16(_mm_set1_epi32(int(rgb | 0xFF000000u)));  // 4 pixels, 16-bit lanes
+    // Each pixel's alpha into its four channel lanes: bytes of pixels 0-1 | 2-3, and 4-5 | 6-7.
+    const __m256i spread[2] = {
+        _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7),
+        _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11, 12, 13, 12, 13, 12, 13, 12, 13, 14, 15,
+                         14, 15, 14, 15, 14, 15)};
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i));
+        __m128i m8 = _mm_and_si128(a16, _mm_srli_si128(a16, 8));
+        m8 = _mm_and_si128(m8, _mm_srli_si128(m8, 4));
+        m8 = _mm_and_si128(m8, _mm_srli_si128(m8, 2));
+        m8 = _mm_and_si128(m8, _mm_srli_si128(m8, 1));
+        all &= uint32_t(_mm_cvtsi128_si32(m8)) & 0xFF;
+        if (_mm_testz_si128(a16, a16)) continue;  // between the rays: nothing to add
+        const __m256i a = _mm256_cvtepu8_epi16(a16);
+        const __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(a, t), c127);
+        const __m256i at = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, one), _mm256_srli_epi16(m, 8)), 8);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            // Alphas of pixels 4q .. 4q+3, in both halves of the register for the byte shuffle.
+            const __m128i part = quarter < 2 ? _mm256_castsi256_si128(at) : _mm256_extracti128_si256(at, 1);
+            const __m256i both = _mm256_broadcastsi128_si256(part);
+            const __m256i w = _mm256_shuffle_epi8(both, spread[quarter & 1]);
+            auto* out = reinterpret_cast<__m128i*>(dst + i + quarter * 4);
+            const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(out));
+            __m256i r = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(colour, w), 8),
+                                         _mm256_srli_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(c255, w)), 8));
+            const __m256i full = _mm256_cmpeq_epi16(w, c255), none = _mm256_cmpeq_epi16(w, zero);
+            r = _mm256_blendv_epi8(r, colour, full);
+            r = _mm256_blendv_epi8(r, d, none);
+            const __m256i packed = _mm256_packus_epi16(r, zero);  // pixels 0-1 | 2-3 in each half's low 8 bytes
+            _mm_storeu_si128(out, _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+        }
+    }
+    return i;
+}
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#endif
+}  // namespace
+
+bool BlendSink::oneColour(int x, int y, int n, const uint8_t* alpha, uint32_t rgb, uint32_t tintAlpha) {
+    uint32_t* dst = target(x, y);
+    uint32_t all = 0xFF;
+    int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (kAvx2) i = oneColourAvx2(dst, alpha, n, rgb, tintAlpha, all);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), c127 = _mm_set1_epi16(127);
+    const __m128i c255 = _mm_set1_epi16(255), t = _mm_set1_epi16(int16_t(tintAlpha));
+    // The colour with an alpha of 255, in 16-bit lanes, two pixels a register.
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int(rgb | 0xFF000000u)), zero);
+    for (; i + 8 <= n; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, alpha + i, 8);
+        uint64_t both = eight & (eight >> 32);
+        both &= both >> 16;
+        both &= both >> 8;
+        all &= uint32_t(both) & 0xFF;
+        if (eight == 0) continue;  // between the rays: nothing to add
+        const __m128i a8 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(eight)), zero);
+        const __m128i m = _mm_add_epi16(_mm_mullo_epi16(a8, t), c127);
+        __m128i at = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, one), _mm_srli_epi16(m, 8)), 8);
+        // A transparent pixel stays transparent whatever the rounding above gives.
+        at = _mm_andnot_si128(_mm_cmpeq_epi16(a8, zero), at);
+        for (int half = 0; half < 2; ++half) {
+            const __m128i a4 = half ? _mm_unpackhi_epi16(at, at) : _mm_unpacklo_epi16(at, at);  // a0 a0 a1 a1 ..
+            for (int pair = 0; pair < 2; ++pair) {
+                auto* out = reinterpret_cast<__m128i*>(dst + i + half * 4 + pair * 2);
+                const __m128i a = pair ? _mm_unpackhi_epi32(a4, a4) : _mm_unpacklo_epi32(a4, a4);  // 4 lanes each
+                const __m128i d64 = _mm_loadl_epi64(out);
+                const __m128i d = _mm_unpacklo_epi8(d64, zero);
+                __m128i r = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(colour, a), 8),
+                                          _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(c255, a)), 8));
+                // 255 takes the colour itself, 0 keeps what is there, as blending an ARGB pixel does.
+                const __m128i full = _mm_cmpeq_epi16(a, c255), none = _mm_cmpeq_epi16(a, zero);
+                r = _mm_or_si128(_mm_and_si128(full, colour), _mm_andnot_si128(full, r));
+                r = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, r));
+                _mm_storel_epi64(out, _mm_packus_epi16(r, zero));
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t a = alpha[i];
+        all &= a;
+        if (a) dst[i] = blendPixel(tintedAlpha(a, tintAlpha) << 24 | rgb, dst[i]);
+    }
+    return all == 0xFF && tintAlpha == 255;
 }
 
 size_t ComposeCache::KeyHash::operator()(const Key& k) const {
@@ -349,12 +470,37 @@ void Renderer::plan(const Draw& d, const SDL_Rect& win, std::array<Piece, 9>& pi
     }
 }
 
-SDL_Rect Renderer::holeOf(const Draw& d) {
+Renderer::Gaps Renderer::gapsOf(const Draw& d) {
     std::array<Piece, 9> pieces;
     int n = 0, hole = -1;
     bool full = false;
-    plan(d, SDL_Rect{0, 0, d.dst.w, d.dst.h}, pieces, n, hole, full);
-    return hole >= 0 ? pieces[hole].vis : SDL_Rect{0, 0, 0, 0};
+    const SDL_Rect all{0, 0, d.dst.w, d.dst.h};
+    plan(d, all, pieces, n, hole, full);
+    Gaps g;
+    if (hole >= 0) {
+        g.hole = pieces[hole].vis;
+        return g;
+    }
+    if (!full) return g;
+    // A panel's or a button's middle, or a whole picture of one colour (a dim): a fill of its own.
+    // An opaque one SDL fills with the very pixels. A translucent one only when it is the whole
+    // draw, and headless, where it is blended with SDL's rounding: SDL's own blitter rounds a few
+    // pixels of a texture the other way depending on where its rows lie in memory, so a translucent
+    // middle filled beside edges SDL blends could show a seam one or two levels deep.
+    const bool translucentToo = !d.sliced && surface_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const TintTable tint(d.tint);
+    int64_t best = d.sliced ? int64_t{all.w} * all.h / 16 : 0;
+    for (int i = 0; i < n; ++i) {
+        if (pieces[i].region.kind != RegionKind::Uniform) continue;
+        const uint32_t value = tint(pieces[i].region.value);
+        const int64_t area = int64_t{pieces[i].vis.w} * pieces[i].vis.h;
+        if (((value >> 24) == 255 || (translucentToo && (value >> 24) != 0)) && area > best) {
+            best = area;
+            g.solid = pieces[i].vis;
+            g.solidValue = value;
+        }
+    }
+    return g;
 }
 
 Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, renderdetail::ComposeSink& out, bool keepPieces) {
@@ -451,23 +597,22 @@ Renderer::Composed Renderer::compose(const Draw& d, const SDL_Rect& win, renderd
                     for (int y = v.y; y < v.y + v.h; ++y) {
                         const int ly = q.h - 1 - (y - q.y);
                         const uint8_t* as = base + static_cast<size_t>(ly - oy) * bstride + static_cast<size_t>(v.x - q.x - ox);
-                        alphaAnd &= rowOut(v.x, y, v.w, [&](uint32_t* __restrict row) {
-                            uint32_t all = 0xFF;
-                            const uint8_t* __restrict in = as;
-                            const int w = v.w;
-                            for (int x = 0; x < w; ++x) {
-                                const uint32_t a = in[x];
-                                all &= a;
-                                // (a * t + 127) / 255 as the tint's table has it; exact below 65535.
-                                const uint32_t m = a * tintAlpha + 127;
-                                row[x] = a ? ((m + 1 + (m >> 8)) >> 8) << 24 | rgb : 0;
-                            }
-                            return (tint.a[all] >> 24) == 255 ? 0xFFu : 0u;
-                        });
+                        alphaAnd &= out.oneColour(v.x, y, v.w, as, rgb, tintAlpha) ? 0xFFu : 0u;
                     }
                     break;
                 }
-                [[fallthrough]];
+                {
+                    // 1:1 (a label): the alphas straight from the texture's pixels.
+                    const uint32_t rgb = tint.r[p.region.value[0]] | tint.g[p.region.value[1]] | tint.b[p.region.value[2]];
+                    temp.resize(static_cast<size_t>(v.w));
+                    for (int y = v.y; y < v.y + v.h; ++y) {
+                        const int ly = q.h - 1 - (y - q.y);
+                        const uint8_t* row = src + static_cast<size_t>(ly) * stride + static_cast<size_t>(v.x - q.x) * 4 + 3;
+                        for (int x = 0; x < v.w; ++x) temp[x] = row[x * 4];
+                        alphaAnd &= out.oneColour(v.x, y, v.w, temp.data(), rgb, d.tint.a) ? 0xFFu : 0u;
+                    }
+                    break;
+                }
             case RegionKind::General: {
                 // The piece's pixels, bottom row first: (lx, ly) of the piece is at
                 // base + (ly - oy) * bstride + (lx - ox) * 4.

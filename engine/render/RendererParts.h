@@ -154,6 +154,10 @@ struct ComposeSink {
     virtual void put(int x, int y, int n) = 0;
     // `r` (result pixels) all `value`.
     virtual void fill(const SDL_Rect& r, uint32_t value) = 0;
+    // `n` pixels of one colour: `rgb` (tinted already) at the alphas `alpha` (tinted by `tintAlpha`,
+    // as a TintTable rounds); a transparent pixel is 0. Returns whether every pixel is opaque. The
+    // default writes them as any row.
+    virtual bool oneColour(int x, int y, int n, const uint8_t* alpha, uint32_t rgb, uint32_t tintAlpha);
 
 protected:
     ~ComposeSink() = default;
@@ -190,6 +194,8 @@ struct BlendSink final : ComposeSink {
         return line.data();
     }
     void put(int x, int y, int n) override { blendRow(target(x, y), line.data(), n); }
+    // Blended at once, eight pixels at a time, without writing the row first.
+    bool oneColour(int x, int y, int n, const uint8_t* alpha, uint32_t rgb, uint32_t tintAlpha) override;
     void fill(const SDL_Rect& r, uint32_t value) override {
         if ((value >> 24) == 0) return;
         for (int y = r.y; y < r.y + r.h; ++y) blendFill(target(r.x, y), value, r.w);
@@ -249,6 +255,12 @@ inline size_t Renderer::BakeKeyHash::operator()(const BakeKey& k) const {
     return static_cast<size_t>(h);
 }
 
+struct Renderer::Gaps {
+    SDL_Rect hole{0, 0, 0, 0};
+    SDL_Rect solid{0, 0, 0, 0};
+    uint32_t solidValue = 0;
+};
+
 // One piece of a draw's result being composed.
 struct Renderer::Piece {
     PixelRect src;  // texture pixels, y-up
@@ -267,6 +279,8 @@ struct Renderer::Baked {
     };
     std::array<Band, 4> bands{};
     int count = 0;
+    SDL_Rect solid{0, 0, 0, 0};  // a middle of one opaque colour, filled instead of held (w 0: none)
+    uint32_t solidValue = 0;     // ARGB
     uint64_t version = 0;  // of the texture it was built from
     size_t bytes = 0;
     uint64_t lastFrame = 0;
@@ -277,6 +291,8 @@ struct Renderer::Baked {
     Baked& operator=(Baked&& o) noexcept {
         std::swap(bands, o.bands);
         std::swap(count, o.count);
+        solid = o.solid;
+        solidValue = o.solidValue;
         version = o.version;
         bytes = o.bytes;
         lastFrame = o.lastFrame;

@@ -157,6 +157,20 @@ void authoredOf(const RectTransform& r, float out[13]) {
     std::memcpy(out, v, sizeof v);
 }
 
+// Whether the authored fields are, bit for bit, those `memo` holds.
+bool sameAuthored(const float memo[13], const RectTransform& r) {
+    float now[13];
+    authoredOf(r, now);
+    uint32_t diff = 0;
+    for (int i = 0; i < 13; ++i) {
+        uint32_t a, b;
+        std::memcpy(&a, &memo[i], 4);
+        std::memcpy(&b, &now[i], 4);
+        diff |= a ^ b;
+    }
+    return diff == 0;
+}
+
 Node memoNode(const RectTransform& r) {
     const auto& m = r.layoutMemo;
     Node n;
@@ -191,10 +205,10 @@ void layoutTree(SceneObject& o, const Node* parent, const SceneObject* parentObj
     }
     ++pass.stats.visited;
     Canvas* root = (!parent || !parent->inCanvas) ? enabledCanvas(o) : nullptr;
-    if (parent) fitContent(o, parent->rect);
-    else if (!root) fitContent(o, Rect{});
-    float authored[13];
-    authoredOf(r, authored);
+    if (o.mayHave<ContentSizeFitter>()) {
+        if (parent) fitContent(o, parent->rect);
+        else if (!root) fitContent(o, Rect{});
+    }
     Node n;
     bool compute = pass.force || !memo.valid;
     if (root) {
@@ -202,13 +216,12 @@ void layoutTree(SceneObject& o, const Node* parent, const SceneObject* parentObj
         n = rootCanvasNode(o, *root);
         compute = compute || !sameNode(n, memoNode(r));
     } else {
-        compute = compute || memo.parent != parentObj || memo.parentStamp != parentStamp ||
-                  std::memcmp(memo.authored, authored, sizeof authored) != 0;
+        compute = compute || memo.parent != parentObj || memo.parentStamp != parentStamp || !sameAuthored(memo.authored, r);
         n = compute ? childNode(parent, o) : memoNode(r);
     }
     if (compute) {
         store(o, n);
-        std::memcpy(memo.authored, authored, sizeof authored);
+        authoredOf(r, memo.authored);
         const Affine& m = n.toWorld;
         const float toWorld[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
         std::memcpy(memo.toWorld, toWorld, sizeof toWorld);
@@ -220,7 +233,7 @@ void layoutTree(SceneObject& o, const Node* parent, const SceneObject* parentObj
         memo.valid = true;
         ++pass.stats.computed;
     }
-    if (LayoutGroup* g = activeLayoutGroup(o)) {
+    if (LayoutGroup* g = o.mayHave<LayoutGroup>() ? activeLayoutGroup(o) : nullptr) {
         // Groups place their children from the children's content sizes, which no stamp covers:
         // they arrange every pass, and a child they move shows as a change of its own fields.
         g->arrange(n.rect);

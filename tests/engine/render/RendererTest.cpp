@@ -296,3 +296,42 @@ TEST(Renderer, WindowTargetFallsBackToSoftwareAndCapturesBeforePresenting) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     EXPECT_FALSE(eng::Renderer::createForWindow(nullptr));
 }
+
+TEST(RendererBudget, AFullBakeBudgetComposesTheRestInsteadOfTradingBakesEveryFrame) {
+    // Nine large draws held still, more than the bake budget holds together.
+    auto renderer = eng::Renderer::createHeadless(1080, 1920);
+    ASSERT_TRUE(renderer);
+    std::vector<std::shared_ptr<eng::Sprite>> sprites;
+    for (int i = 0; i < 9; ++i) sprites.push_back(eng::Sprite::whole(rendertest::detailed(40, 36, true, i)));
+    auto frame = [&] {
+        renderer->beginFrame(Color::black());
+        for (int i = 0; i < 9; ++i) renderer->drawSprite(*sprites[i], {float(i * 10), float(i * 20), 1000, 900});
+        renderer->endFrame();
+    };
+    for (int i = 0; i < 20; ++i) frame();
+    for (int i = 0; i < 10; ++i) {
+        frame();
+        const auto& s = renderer->stats();
+        EXPECT_EQ(s.bakes, 0) << "what is baked stays baked";
+        EXPECT_EQ(s.bakedDraws + s.composedDraws, 9);
+        EXPECT_GT(s.bakedDraws, 0);
+        EXPECT_LE(s.bakedBytes, eng::Renderer::kBakeBudgetBytes);
+    }
+}
+
+TEST_F(HeadlessRenderer, APictureOfOneColourHeldStillIsBakedAsAFillOfTheSamePixels) {
+    // A dim: one translucent colour stretched, held still. Its bake holds no pixels, only the colour.
+    auto dim = eng::Sprite::whole(rendertest::solid(4, 4, {20, 30, 60, 150}));
+    auto background = eng::Sprite::whole(rendertest::detailed(64, 48, true));
+    auto drawIt = [&](eng::Renderer& r) {
+        r.drawSprite(*background, {0, 0, 64, 48});
+        r.drawSprite(*dim, {3, 2, 50, 40}, Color(1, 0.9f, 0.8f, 0.9f));
+    };
+    auto composed = frame(drawIt);
+    std::shared_ptr<eng::Texture> baked;
+    for (int i = 0; i < 3; ++i) baked = frame(drawIt);
+    EXPECT_EQ(renderer->stats().bakedDraws, 1);
+    EXPECT_EQ(renderer->stats().bakedBytes, 0u);
+    ASSERT_EQ(composed->byteSize(), baked->byteSize());
+    EXPECT_EQ(std::memcmp(composed->data(), baked->data(), baked->byteSize()), 0);
+}
