@@ -222,6 +222,69 @@ void bilinearAlpha(const uint8_t* src, int step, int srcW, int srcH, size_t srcS
     }
 }
 
+// What a scaled copy keeps of each pixel: all four bytes, or the alpha alone in one byte.
+enum class Keep { Rgba, Alpha };
+
+// The source pixel (along one axis) whose centre is nearest result pixel `d`'s.
+int nearestSource(int d, int srcN, int dstN) {
+    return clampInt(static_cast<int>((static_cast<int64_t>(2 * d + 1) * srcN) / (2 * dstN)), 0, srcN - 1);
+}
+
+template <Keep K>
+bool resampleWindow(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
+                    const PixelRect& window, uint8_t* out, size_t outStride, ScaleFilter filter) {
+    constexpr int kOut = K == Keep::Rgba ? 4 : 1;  // bytes a result pixel
+    constexpr int kAt = K == Keep::Rgba ? 0 : 3;   // where in a source pixel the kept bytes start
+    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return true;
+    const PixelRect win = window.intersected({0, 0, dstW, dstH});
+    if (win.empty()) return true;
+    if (srcW == dstW && srcH == dstH) {
+        for (int y = 0; y < win.h; ++y) {
+            const uint8_t* in = src + (win.y + y) * srcStride + static_cast<size_t>(win.x) * 4 + kAt;
+            uint8_t* o = out + y * outStride;
+            if constexpr (K == Keep::Rgba) std::memcpy(o, in, static_cast<size_t>(win.w) * 4);
+            else for (int x = 0; x < win.w; ++x) o[x] = in[x * 4];
+        }
+        return true;
+    }
+    if (filter == ScaleFilter::Nearest) {
+        std::vector<int> sx(win.w);  // byte offsets in a source row
+        for (int x = 0; x < win.w; ++x) sx[x] = nearestSource(win.x + x, srcW, dstW) * 4 + kAt;
+        for (int y = 0; y < win.h; ++y) {
+            const uint8_t* in = src + nearestSource(win.y + y, srcH, dstH) * srcStride;
+            uint8_t* o = out + y * outStride;
+            for (int x = 0; x < win.w; ++x) std::memcpy(o + x * kOut, in + sx[x], kOut);
+        }
+        return true;
+    }
+    if (srcW > 2 * dstW || srcH > 2 * dstH) return false;  // needs the box pass over everything
+    if constexpr (K == Keep::Rgba) bilinear(src, srcW, srcH, srcStride, dstW, dstH, win, out, outStride);
+    else bilinearAlpha(src, 4, srcW, srcH, srcStride, dstW, dstH, win, out, outStride);
+    return true;
+}
+
+template <Keep K>
+void resampleWhole(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
+                   size_t dstStride, ScaleFilter filter) {
+    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
+    const PixelRect all{0, 0, dstW, dstH};
+    if (resampleWindow<K>(src, srcW, srcH, srcStride, dstW, dstH, all, dst, dstStride, filter)) return;
+    // Shrinking by more than 2x: average boxes down to twice the target first, then interpolate
+    // (the boxes never come out at the target's size: that would have been no shrinking at all).
+    const int midW = srcW > 2 * dstW ? 2 * dstW : srcW;
+    const int midH = srcH > 2 * dstH ? 2 * dstH : srcH;
+    constexpr int kOut = K == Keep::Rgba ? 4 : 1;
+    const size_t midStride = static_cast<size_t>(midW) * kOut;
+    std::vector<uint8_t> mid(midStride * midH);
+    if constexpr (K == Keep::Rgba) {
+        boxReduce(src, srcW, srcH, srcStride, mid.data(), midW, midH, midStride);
+        bilinear(mid.data(), midW, midH, midStride, dstW, dstH, all, dst, dstStride);
+    } else {
+        boxReduceAlpha(src, 4, srcW, srcH, srcStride, mid.data(), midW, midH, midStride);
+        bilinearAlpha(mid.data(), 1, midW, midH, midStride, dstW, dstH, all, dst, dstStride);
+    }
+}
+
 }  // namespace
 
 namespace detail {
@@ -296,94 +359,22 @@ PixelRect PixelRect::intersected(const PixelRect& o) const {
 
 bool resampleRgbaWindow(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
                         const PixelRect& window, uint8_t* out, size_t outStride, ScaleFilter filter) {
-    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return true;
-    const PixelRect win = window.intersected({0, 0, dstW, dstH});
-    if (win.empty()) return true;
-    if (srcW == dstW && srcH == dstH) {
-        for (int y = 0; y < win.h; ++y)
-            std::memcpy(out + y * outStride, src + (win.y + y) * srcStride + static_cast<size_t>(win.x) * 4,
-                        static_cast<size_t>(win.w) * 4);
-        return true;
-    }
-    if (filter == ScaleFilter::Nearest) {
-        std::vector<int> sx(win.w);
-        for (int x = 0; x < win.w; ++x)
-            sx[x] = clampInt(static_cast<int>((static_cast<int64_t>(2 * (win.x + x) + 1) * srcW) / (2 * dstW)), 0,
-                             srcW - 1);
-        for (int y = 0; y < win.h; ++y) {
-            int sy = clampInt(static_cast<int>((static_cast<int64_t>(2 * (win.y + y) + 1) * srcH) / (2 * dstH)), 0,
-                              srcH - 1);
-            const uint8_t* in = src + sy * srcStride;
-            uint8_t* o = out + y * outStride;
-            for (int x = 0; x < win.w; ++x) std::memcpy(o + x * 4, in + sx[x] * 4, 4);
-        }
-        return true;
-    }
-    if (srcW > 2 * dstW || srcH > 2 * dstH) return false;  // needs the box pass over everything
-    bilinear(src, srcW, srcH, srcStride, dstW, dstH, win, out, outStride);
-    return true;
+    return resampleWindow<Keep::Rgba>(src, srcW, srcH, srcStride, dstW, dstH, window, out, outStride, filter);
 }
 
 void resampleRgba(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
                   size_t dstStride, ScaleFilter filter) {
-    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
-    const PixelRect all{0, 0, dstW, dstH};
-    if (resampleRgbaWindow(src, srcW, srcH, srcStride, dstW, dstH, all, dst, dstStride, filter)) return;
-    // Shrinking by more than 2x: average boxes down to twice the target first, then interpolate.
-    const int midW = srcW > 2 * dstW ? 2 * dstW : srcW;
-    const int midH = srcH > 2 * dstH ? 2 * dstH : srcH;
-    std::vector<uint8_t> mid(static_cast<size_t>(midW) * midH * 4);
-    const size_t midStride = static_cast<size_t>(midW) * 4;
-    boxReduce(src, srcW, srcH, srcStride, mid.data(), midW, midH, midStride);
-    resampleRgbaWindow(mid.data(), midW, midH, midStride, dstW, dstH, all, dst, dstStride, filter);
+    resampleWhole<Keep::Rgba>(src, srcW, srcH, srcStride, dst, dstW, dstH, dstStride, filter);
 }
 
 bool resampleAlphaWindow(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW, int dstH,
                          const PixelRect& window, uint8_t* out, size_t outStride, ScaleFilter filter) {
-    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return true;
-    const PixelRect win = window.intersected({0, 0, dstW, dstH});
-    if (win.empty()) return true;
-    if (srcW == dstW && srcH == dstH) {
-        for (int y = 0; y < win.h; ++y) {
-            const uint8_t* in = src + (win.y + y) * srcStride + static_cast<size_t>(win.x) * 4 + 3;
-            uint8_t* o = out + y * outStride;
-            for (int x = 0; x < win.w; ++x) o[x] = in[x * 4];
-        }
-        return true;
-    }
-    if (filter == ScaleFilter::Nearest) {
-        std::vector<int> sx(win.w);
-        for (int x = 0; x < win.w; ++x)
-            sx[x] = clampInt(static_cast<int>((static_cast<int64_t>(2 * (win.x + x) + 1) * srcW) / (2 * dstW)), 0,
-                             srcW - 1) * 4 + 3;
-        for (int y = 0; y < win.h; ++y) {
-            int sy = clampInt(static_cast<int>((static_cast<int64_t>(2 * (win.y + y) + 1) * srcH) / (2 * dstH)), 0,
-                              srcH - 1);
-            const uint8_t* in = src + sy * srcStride;
-            uint8_t* o = out + y * outStride;
-            for (int x = 0; x < win.w; ++x) o[x] = in[sx[x]];
-        }
-        return true;
-    }
-    if (srcW > 2 * dstW || srcH > 2 * dstH) return false;
-    bilinearAlpha(src, 4, srcW, srcH, srcStride, dstW, dstH, win, out, outStride);
-    return true;
+    return resampleWindow<Keep::Alpha>(src, srcW, srcH, srcStride, dstW, dstH, window, out, outStride, filter);
 }
 
 void resampleAlpha(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
                    size_t dstStride, ScaleFilter filter) {
-    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
-    const PixelRect all{0, 0, dstW, dstH};
-    if (resampleAlphaWindow(src, srcW, srcH, srcStride, dstW, dstH, all, dst, dstStride, filter)) return;
-    const int midW = srcW > 2 * dstW ? 2 * dstW : srcW;
-    const int midH = srcH > 2 * dstH ? 2 * dstH : srcH;
-    std::vector<uint8_t> mid(static_cast<size_t>(midW) * midH);
-    boxReduceAlpha(src, 4, srcW, srcH, srcStride, mid.data(), midW, midH, static_cast<size_t>(midW));
-    if (midW == dstW && midH == dstH) {
-        for (int y = 0; y < dstH; ++y) std::memcpy(dst + y * dstStride, &mid[static_cast<size_t>(y) * midW], dstW);
-        return;
-    }
-    bilinearAlpha(mid.data(), 1, midW, midH, static_cast<size_t>(midW), dstW, dstH, all, dst, dstStride);
+    resampleWhole<Keep::Alpha>(src, srcW, srcH, srcStride, dst, dstW, dstH, dstStride, filter);
 }
 
 Texture::Texture(int width, int height, std::string name)
