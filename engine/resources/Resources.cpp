@@ -293,7 +293,8 @@ std::shared_ptr<Sprite> sprite(std::string_view path) {
 size_t pictureBytes() { return gPictureBytes; }
 uint64_t picturesDecoded() { return gDecoded; }
 
-std::optional<std::vector<std::unique_ptr<SceneObject>>> readScene(const std::string& text, const std::string& file) {
+std::optional<std::vector<std::unique_ptr<SceneObject>>> readScene(const std::string& text, const std::string& file,
+                                                                    ScenePictures pictures) {
     std::string error;
     std::optional<nlohmann::json> parsed = parseBounded(text, error);
     if (!parsed) {
@@ -305,6 +306,13 @@ std::optional<std::vector<std::unique_ptr<SceneObject>>> readScene(const std::st
     if (objects == j.end() || !objects->is_array()) {
         log::error(file + ": expected {\"objects\": [...]}");
         return std::nullopt;
+    }
+    // Building looks each picture up as it meets it, one after another; decoded here first, side by
+    // side, it finds them all in the cache.
+    if (pictures == ScenePictures::Prefetch) {
+        std::vector<std::string> names;
+        for (const auto& o : *objects) collectNames(o, names);
+        prefetchPictures(names);
     }
     std::vector<std::unique_ptr<SceneObject>> built;
     try {
@@ -324,32 +332,10 @@ bool buildScene(int index) {
         log::error("Scene file missing: " + file);
         return false;
     }
-    std::string error;
-    std::optional<nlohmann::json> parsed = parseBounded(*t, error);
-    if (!parsed) {
-        log::error(file + ": " + error);
-        return false;
-    }
-    const nlohmann::json& j = *parsed;
-    auto objects = j.find("objects");
-    if (objects == j.end() || !objects->is_array()) {
-        log::error(file + ": expected {\"objects\": [...]}");
-        return false;
-    }
-    // The scene's pictures first, decoded side by side on worker threads; building then finds them.
-    std::vector<std::string> names;
-    for (const auto& o : *objects) collectNames(o, names);
-    prefetchPictures(names);
-    // Build everything first so a malformed scene leaves the world untouched; then attach in order.
-    std::vector<std::unique_ptr<SceneObject>> built;
-    try {
-        for (size_t i = 0; i < objects->size(); ++i)
-            built.push_back(buildTree((*objects)[i], file + ": objects[" + std::to_string(i) + "]"));
-    } catch (const TemplateError& e) {
-        log::error(e.what());
-        return false;
-    }
-    for (auto& o : built) World::get().root().adopt(std::move(o));
+    // Read whole before anything is attached, so a malformed scene leaves the world untouched.
+    auto built = readScene(*t, file, ScenePictures::Prefetch);
+    if (!built) return false;
+    for (auto& o : *built) World::get().root().adopt(std::move(o));
     return true;
 }
 

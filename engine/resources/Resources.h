@@ -63,9 +63,12 @@ uint64_t picturesDecoded();
 // the "sprites.json" beside it ({"button": {"border": [left, bottom, right, top]}}).
 std::shared_ptr<Sprite> sprite(std::string_view path);
 
+// Whether reading a scene first decodes the pictures it names, side by side (prefetchPictures).
+enum class ScenePictures { AsBuilt, Prefetch };
 // The objects of a scene file's text ({"objects": [tree, ...]}), built detached, without any
 // lifecycle; nothing (the error logged, naming `file`) when the text is malformed.
-std::optional<std::vector<std::unique_ptr<SceneObject>>> readScene(const std::string& text, const std::string& file);
+std::optional<std::vector<std::unique_ptr<SceneObject>>> readScene(const std::string& text, const std::string& file,
+                                                                    ScenePictures pictures = ScenePictures::AsBuilt);
 // Builds scene `index` from Scenes/scene<index>.json into the world; a malformed scene leaves the
 // world untouched.
 bool buildScene(int index);
