@@ -131,6 +131,47 @@ TEST(Texture, ScaledCopies) {
     EXPECT_EQ(part->getPixel32(1, 1), (Rgba8{255, 255, 0, 255}));
 }
 
+// A window of a resample is that part of the whole one, and the alpha-only resamples are the alpha
+// bytes of the RGBA ones: same size, nearest and bilinear up, bilinear down by less and by more
+// than 2x (where a window cannot be made alone), from a sub-rectangle of a wider picture.
+TEST(Texture, ResampledWindowsAndAlphaAreThePartsOfTheWholeRgbaResample) {
+    constexpr int kW = 23, kH = 17, kStride = (kW + 3) * 4;
+    std::vector<uint8_t> src(size_t(kStride) * kH);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 2654435761u >> 13);
+    struct Case {
+        int dstW, dstH;
+        eng::ScaleFilter filter;
+        bool windowed;  // false: bilinear shrinking by more than 2x needs the whole picture
+    };
+    const Case cases[] = {{kW, kH, eng::ScaleFilter::Bilinear, true}, {kW, kH, eng::ScaleFilter::Nearest, true},
+                          {50, 31, eng::ScaleFilter::Nearest, true},  {9, 40, eng::ScaleFilter::Nearest, true},
+                          {50, 31, eng::ScaleFilter::Bilinear, true}, {14, 10, eng::ScaleFilter::Bilinear, true},
+                          {5, 4, eng::ScaleFilter::Bilinear, false},  {30, 6, eng::ScaleFilter::Bilinear, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dstW << "x" << c.dstH << (c.filter == eng::ScaleFilter::Nearest ? " nearest" : " bilinear"));
+        std::vector<uint8_t> rgba(size_t(c.dstW) * c.dstH * 4), alpha(size_t(c.dstW) * c.dstH);
+        eng::resampleRgba(src.data(), kW, kH, kStride, rgba.data(), c.dstW, c.dstH, size_t(c.dstW) * 4, c.filter);
+        eng::resampleAlpha(src.data(), kW, kH, kStride, alpha.data(), c.dstW, c.dstH, size_t(c.dstW), c.filter);
+        for (size_t i = 0; i < alpha.size(); ++i) ASSERT_EQ(alpha[i], rgba[i * 4 + 3]) << "pixel " << i;
+        const PixelRect win{c.dstW / 3, c.dstH / 4, c.dstW / 2 + 1, c.dstH / 2 + 1};
+        std::vector<uint8_t> part(size_t(win.w) * win.h * 4, 7), partAlpha(size_t(win.w) * win.h, 7);
+        ASSERT_EQ(eng::resampleRgbaWindow(src.data(), kW, kH, kStride, c.dstW, c.dstH, win, part.data(), size_t(win.w) * 4, c.filter),
+                  c.windowed);
+        ASSERT_EQ(eng::resampleAlphaWindow(src.data(), kW, kH, kStride, c.dstW, c.dstH, win, partAlpha.data(), size_t(win.w), c.filter),
+                  c.windowed);
+        if (!c.windowed) {
+            EXPECT_EQ(part, std::vector<uint8_t>(part.size(), 7)) << "nothing written";
+            continue;
+        }
+        for (int y = 0; y < win.h; ++y)
+            for (int x = 0; x < win.w; ++x) {
+                const size_t whole = size_t(win.y + y) * c.dstW + win.x + x, at = size_t(y) * win.w + x;
+                for (int k = 0; k < 4; ++k) ASSERT_EQ(part[at * 4 + k], rgba[whole * 4 + k]) << x << "," << y;
+                ASSERT_EQ(partAlpha[at], rgba[whole * 4 + 3]) << x << "," << y;
+            }
+    }
+}
+
 TEST(Texture, WorkerThreadsFillSeparateTexturesAtOnce) {
     constexpr int kThreads = 8;
     std::vector<std::shared_ptr<Texture>> results(kThreads);
