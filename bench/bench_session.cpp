@@ -9,9 +9,6 @@
 // median, 90th percentile and worst of the frame times (one `step 1` round trip each: the whole frame,
 // drawing included, plus well under 0.1 ms of pipe). With --screenshots, saves the start menu, the
 // category list, the first board and the first win popup at fixed frames, for comparing builds.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/GameProcess.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -34,52 +33,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Game {
+// The game drawing every frame, with what a benchmark reads off it.
+class Game : public e2e::GameProcess {
 public:
-    Game(const std::string& exe, const fs::path& dataDir) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            int err = open("/dev/null", O_WRONLY);
-            dup2(err, 2);
-            close(in[1]);
-            close(out[0]);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            execl(exe.c_str(), exe.c_str(), "--headless", "--automation", "--draw-every-frame", "--seed", "7",
-                  "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = fdopen(in[1], "w");
-        from_ = fdopen(out[0], "r");
-    }
-    ~Game() {
-        if (to_) {
-            send("quit");
-            fclose(to_);
-        }
-        if (from_) fclose(from_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    json send(const std::string& line) {
-        if (!to_ || !from_) return json{{"ok", false}, {"error", "no process"}};
-        std::fprintf(to_, "%s\n", line.c_str());
-        std::fflush(to_);
-        std::string answer;
-        char buf[65536];
-        while (std::fgets(buf, sizeof buf, from_)) {
-            answer += buf;
-            if (answer.back() == '\n') break;
-        }
-        auto j = json::parse(answer, nullptr, false);
-        return j.is_discarded() ? json{{"ok", false}, {"error", answer}} : j;
-    }
-    bool ok(const std::string& line) { return send(line).value("ok", false); }
+    Game(const std::string& exe, const fs::path& dataDir) : GameProcess(exe, dataDir, "", {"--draw-every-frame"}) {}
+
     // Frame times in ms of `frames` single steps.
     std::vector<double> timedFrames(int frames) {
         std::vector<double> t;
@@ -92,7 +50,7 @@ public:
     }
     // Peak and current resident memory in MB.
     std::pair<double, double> memory() const {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        std::ifstream in("/proc/" + std::to_string(pid()) + "/status");
         std::string line;
         double peak = 0, now = 0;
         while (std::getline(in, line)) {
@@ -105,20 +63,7 @@ public:
         json t = send("tree " + path);
         return t.value("ok", false) && t["node"].value("active", false);
     }
-
-private:
-    pid_t pid_ = -1;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
 };
-
-std::string textOf(const json& node) {
-    for (auto& c : node["components"])
-        if (c["type"] == "Text") return c.value("text", "");
-    for (auto& ch : node["children"])
-        if (ch["name"] == "Text") return textOf(ch);
-    return {};
-}
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -214,7 +159,7 @@ int main(int argc, char** argv) {
             for (auto& card : node["children"]) {
                 if (!card.value("active", false)) continue;
                 for (auto& ch : card["children"])
-                    if (ch["name"] == "Text1" && upper(textOf(ch)) == upper(title))
+                    if (ch["name"] == "Text1" && upper(Game::textOf(ch)) == upper(title))
                         return g.ok("tap " + card["path"].get<std::string>());
             }
             return false;
@@ -245,7 +190,7 @@ int main(int argc, char** argv) {
             json letters = g.send("tree " + board)["node"]["children"];
             std::multimap<std::string, std::string> byLetter;
             for (auto& l : letters)
-                if (l.value("active", false)) byLetter.emplace(textOf(l), l["path"].get<std::string>());
+                if (l.value("active", false)) byLetter.emplace(Game::textOf(l), l["path"].get<std::string>());
             for (char c : upper(category["Levels"][level]["rightAnswer"].get<std::string>())) {
                 if (c == ' ') continue;
                 auto it = byLetter.find(std::string(1, c));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,22 @@ namespace e2e {
 
 class GameProcess {
 public:
-    // Opens the board on `category` (empty: the start menu) with `dataDir` as the persistent folder.
-    GameProcess(const std::filesystem::path& dataDir, const std::string& category) {
+#ifdef LEXIPIC_BINARY
+    // Opens the board on `category` (empty: the start menu) with `dataDir` as the persistent folder;
+    // `extra` options follow the driver's own.
+    GameProcess(const std::filesystem::path& dataDir, const std::string& category,
+                const std::vector<std::string>& extra = {})
+        : GameProcess(LEXIPIC_BINARY, dataDir, category, extra) {}
+#endif
+    // The same with the game binary at `binary`.
+    GameProcess(const std::string& binary, const std::filesystem::path& dataDir, const std::string& category,
+                const std::vector<std::string>& extra) {
+        std::vector<std::string> all = {binary, "--headless", "--automation", "--seed", "7", "--data-dir", dataDir.string()};
+        if (!category.empty()) all.insert(all.end(), {"--category", category});
+        all.insert(all.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         pid_ = fork();
@@ -35,13 +50,7 @@ public:
             close(out[0]);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            std::vector<const char*> args = {LEXIPIC_BINARY, "--headless", "--automation", "--seed", "7", "--data-dir", dataDir.c_str()};
-            if (!category.empty()) {
-                args.push_back("--category");
-                args.push_back(category.c_str());
-            }
-            args.push_back(nullptr);
-            execv(LEXIPIC_BINARY, const_cast<char* const*>(args.data()));
+            execv(binary.c_str(), argv.data());
             _exit(127);
         }
         close(in[0]);
@@ -62,6 +71,8 @@ public:
     }
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
 
     nlohmann::json send(const std::string& line) {
         if (!to_ || !from_) return nlohmann::json{{"ok", false}, {"error", "no process"}};
@@ -86,6 +97,13 @@ public:
         for (auto& ch : node["children"])
             if (ch["name"] == "Text") return textOf(ch);
         return {};
+    }
+    // Letter button paths by shown letter, in board order.
+    std::multimap<std::string, std::string> letters() {
+        std::multimap<std::string, std::string> out;
+        const nlohmann::json tree = send("tree Canvas/Board/LettersPanel/LettersBoard");
+        for (auto& ch : tree["node"]["children"]) out.emplace(textOf(ch), ch["path"]);
+        return out;
     }
 
 private:

@@ -71,9 +71,7 @@ TEST(QuestionModesEndToEnd, AFourPictureLevelShowsAllFourAndIsSolvedByLetters) {
         ASSERT_TRUE(g.ok("wait 1.5"));
         EXPECT_EQ(groupPictures(g, "Canvas/Board/PictureHolder/TaskImage/FourPictures"),
                   (std::vector<std::string>{"FourPics/1", "FourPics/1_2", "FourPics/1_3", "FourPics/1_4"}));
-        std::multimap<std::string, std::string> letters;
-        const json board = g.send("tree Canvas/Board/LettersPanel/LettersBoard");
-        for (auto& ch : board["node"]["children"]) letters.emplace(GameProcess::textOf(ch), ch["path"]);
+        std::multimap<std::string, std::string> letters = g.letters();
         for (const char* c : {"F", "R", "U", "I", "T"}) {
             auto it = letters.find(c);
             ASSERT_NE(it, letters.end()) << c;

@@ -22,6 +22,7 @@
 
 #include "engine/render/Png.h"
 #include "engine/render/Texture.h"
+#include "tests/e2e/GameProcess.h"
 #include "tests/engine/io/TempDir.h"
 #include "tests/support/ContentServer.h"
 #include "tests/support/ScriptedServer.h"
@@ -55,58 +56,10 @@ std::string servedPathOf(const std::string& cached) {
     return "details/" + cached.substr(8);  // Details/
 }
 
-// One run of the binary in automation mode against a content server, talked to line by line.
-class Session {
+// One run of the binary in automation mode against a content server, with what its log has shown.
+class Session : public e2e::GameProcess {
 public:
-    Session(const std::vector<std::string>& args) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-        std::vector<std::string> all = {LEXIPIC_BINARY, "--headless", "--automation"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            ::close(in[1]);
-            ::close(out[0]);
-            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            ::execv(LEXIPIC_BINARY, argv.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        to_ = ::fdopen(in[1], "w");
-        from_ = ::fdopen(out[0], "r");
-    }
-    ~Session() {
-        if (to_) {
-            send("quit");
-            std::fclose(to_);
-        }
-        if (from_) std::fclose(from_);
-        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    }
-
-    json send(const std::string& line) {
-        if (!to_ || !from_) return json{{"ok", false}, {"error", "no process"}};
-        std::fprintf(to_, "%s\n", line.c_str());
-        std::fflush(to_);
-        std::string answer;
-        char buf[65536];
-        while (std::fgets(buf, sizeof buf, from_)) {
-            answer += buf;
-            if (!answer.empty() && answer.back() == '\n') break;
-        }
-        auto j = json::parse(answer, nullptr, false);
-        return j.is_discarded() ? json{{"ok", false}, {"error", answer}} : j;
-    }
-    bool ok(const std::string& line) { return send(line).value("ok", false); }
+    Session(const std::string& dataDir, const std::vector<std::string>& extra) : GameProcess(dataDir, "", extra) {}
 
     // Runs frames until the log has shown `needle` (real time: downloads do not wait for frames).
     bool waitLog(const std::string& needle, double seconds = 20) {
@@ -133,17 +86,7 @@ public:
         return false;
     }
 
-    std::string textAt(const std::string& path) {
-        const json tree = send("tree " + path);
-        for (auto& c : tree["node"]["components"])
-            if (c["type"] == "Text") return c.value("text", "");
-        return "<no text>";
-    }
-
 private:
-    pid_t pid_ = -1;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
     std::string log_;
 };
 
@@ -159,7 +102,7 @@ protected:
     std::string served() const { return dir / "served"; }
     std::string dataDir() const { return dir / "data"; }
     std::vector<std::string> args(const std::string& server, std::vector<std::string> extra = {}) const {
-        std::vector<std::string> a = {"--data-dir", dataDir(), "--content-server", server, "--connection-check", check.url("/")};
+        std::vector<std::string> a = {"--content-server", server, "--connection-check", check.url("/")};
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     }
@@ -173,7 +116,7 @@ TEST_F(RemoteContentEndToEnd, PlaysFromTheServerKeepsTheCacheWhenItGoesAndFetche
     std::map<std::string, std::string> cache;
     {
         // An empty cache: the menus' pictures arrive, the board shows level 1 and prepares level 2.
-        Session game(args(server.url("/"), {"--category", "Animals"}));
+        Session game(dataDir(), args(server.url("/"), {"--category", "Animals"}));
         ASSERT_TRUE(game.waitForReal("Canvas/Board/LettersPanel/LettersBoard")) << game.log();
         ASSERT_TRUE(game.waitLog("Pictures prepared: 1 listed, 0 cached, 1 requested")) << game.log();
         ASSERT_TRUE(game.ok("wait 1.5"));
@@ -192,7 +135,7 @@ TEST_F(RemoteContentEndToEnd, PlaysFromTheServerKeepsTheCacheWhenItGoesAndFetche
     // The server is gone: the next start says so and offers Retry; the cache stays as it was.
     server.stop();
     {
-        Session game(args(server.url("/")));
+        Session game(dataDir(), args(server.url("/")));
         ASSERT_TRUE(game.waitForReal("Canvas/ErrorPopup/Canvas/Retry"));
         EXPECT_EQ(game.textAt("Canvas/ErrorPopup/Canvas/Message"), "Host Connection Failed!");
         EXPECT_EQ(cacheOf(dataDir()), cache);
@@ -252,7 +195,7 @@ TEST_F(RemoteContentEndToEnd, AKillDuringPictureWritesLeavesOnlyWholePicturesCac
     }
     std::printf("kills that left a part of the pictures cached: %d of 10; temporary files of cut writes seen: %d\n", partial, halfWritten);
     {
-        Session game(args(url));
+        Session game(dataDir(), args(url));
         ASSERT_TRUE(game.waitLog("Game data ready", 30)) << game.log();
     }
     EXPECT_EQ(cacheOf(data).size(), 23u);
