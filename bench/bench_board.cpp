@@ -13,16 +13,12 @@
 //   board exists (completion, save, scene load and its first frame).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BoardBench.h"
 #include "engine/app/Application.h"
 #include "engine/core/Frame.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
@@ -33,63 +29,26 @@
 #include "game/board/LevelManager.h"
 #include "game/board/UIManager.h"
 #include "game/start/DataManager.h"
-#include "game/save/SaveManager.h"
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using boardbench::Clock;
+using boardbench::frameCounters;
+using boardbench::openBoard;
+using boardbench::secondsSince;
 
 namespace {
 
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// Median, 90th percentile and worst of per-frame times (seconds), as millisecond counters.
-void frameCounters(benchmark::State& state, std::vector<double> t) {
-    if (t.empty()) return;
-    std::sort(t.begin(), t.end());
-    state.counters["median_ms"] = t[t.size() / 2] * 1000;
-    state.counters["p90_ms"] = t[t.size() * 9 / 10] * 1000;
-    state.counters["max_ms"] = t.back() * 1000;
-}
-
-// The application with the game data ready, created once.
+// The game data ready, made once.
 DataManager* gameData() {
     static DataManager* dm = [] {
-        eng::log::setQuiet(true);
-        std::string dir = (fs::temp_directory_path() / "lexipic-bench-board-XXXXXX").string();
-        if (!mkdtemp(dir.data())) std::abort();
-        eng::app::Options o;
-        o.headless = true;
-        o.width = 1080;
-        o.height = 1920;
-        o.seed = 3;
-        o.dataDir = dir;
-        o.assetsDir = std::string(LEXIPIC_SOURCE_DIR) + "/assets";
-        std::string error;
-        if (!eng::Application::get().init(o, error)) std::abort();
-        eng::SceneObject* menu = eng::World::get().create("Menu");
-        menu->tag = "main_canvas";
-        menu->addComponent<eng::Canvas>();
-        eng::SceneObject* obj = eng::World::get().create("GameData");
-        obj->setActive(false);
-        auto* d = obj->addComponent<DataManager>();
-        d->Languages = {"english"};
-        d->fullLettersCount = 16;
-        d->solveTaskCost = 90;
-        d->defaultWinReward = 10;
-        d->colors = {eng::Color::rgba(0xFF5E5BFF), eng::Color::rgba(0x3D7BFFFF), eng::Color::rgba(0x2EBD6BFF)};
-        obj->setActive(true);
-        for (int i = 0; i < 600 && !d->isDataReady(); ++i) eng::Application::get().frame(false);
-        if (!d->isDataReady()) std::abort();
+        DataManager* d = boardbench::startGameData("board", 3, [](DataManager& d) {
+            d.solveTaskCost = 90;
+            d.defaultWinReward = 10;
+            d.colors = {eng::Color::rgba(0xFF5E5BFF), eng::Color::rgba(0x3D7BFFFF), eng::Color::rgba(0x2EBD6BFF)};
+        });
         d->currentDir = "Animals";
         return d;
     }();
     return dm;
-}
-
-void openBoard() {
-    eng::scenes::load(1);
-    eng::World::get().runDeferred();
-    eng::ui::layout();
 }
 
 // One drawn frame in the engine's order, timed in two parts: drawing, and everything else (seconds).
@@ -146,25 +105,14 @@ void BM_LastTapToNextBoard(benchmark::State& state) {
     double gameSeconds = 0, boardBuiltMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        dm->saveInstance()->SetDirectoryState(std::make_shared<LevelInfo>("Animals", 1));
-        openBoard();
+        openBoard(*dm, "Animals");
         while (LevelManager::isPaused) eng::Application::get().frame(true);
         UIManager* board = eng::World::get().findObjectOfType<UIManager>();
         // Fill every field but the last with the right letters, as taps would.
-        std::vector<char32_t> answer = LevelManager::rightAnswerList;
-        const auto& letters = board->letters();
-        Letter* last = nullptr;
-        size_t placed = 0, needed = board->fields().size();
-        for (char32_t c : answer) {
-            if (c == U' ' || c == U'_') continue;
-            for (auto& l : letters) {
-                if (!l->interactable() || l->text().empty()) continue;
-                if (l->text() != std::string(1, char(std::toupper(char(c))))) continue;
-                if (++placed == needed) last = l.get();
-                else Common::LetterClick(l.get(), board->fields());
-                break;
-            }
-        }
+        const std::vector<Letter*> order = boardbench::answerLetters(*board);
+        Letter* last = order.size() == board->fields().size() ? order.back() : nullptr;
+        if (last)
+            for (size_t i = 0; i + 1 < order.size(); ++i) Common::LetterClick(order[i], board->fields());
         if (!last) std::abort();
         const double start = eng::Time::time;
         state.ResumeTiming();

@@ -16,12 +16,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BoardBench.h"
 #include "engine/app/Application.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -40,62 +39,25 @@
 #include "game/save/SaveManager.h"
 #include "game/start/DataManager.h"
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using boardbench::Clock;
+using boardbench::frameCounters;
+using boardbench::secondsSince;
 
 namespace {
 
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-void frameCounters(benchmark::State& state, std::vector<double> t) {
-    if (t.empty()) return;
-    std::sort(t.begin(), t.end());
-    state.counters["median_ms"] = t[t.size() / 2] * 1000;
-    state.counters["p90_ms"] = t[t.size() * 9 / 10] * 1000;
-    state.counters["max_ms"] = t.back() * 1000;
-}
-
 DataManager* gameData() {
-    static DataManager* dm = [] {
-        eng::log::setQuiet(true);
-        std::string dir = (fs::temp_directory_path() / "lexipic-bench-modes-XXXXXX").string();
-        if (!mkdtemp(dir.data())) std::abort();
-        eng::app::Options o;
-        o.headless = true;
-        o.width = 1080;
-        o.height = 1920;
-        o.seed = 3;
-        o.dataDir = dir;
-        o.assetsDir = std::string(LEXIPIC_SOURCE_DIR) + "/assets";
-        std::string error;
-        if (!eng::Application::get().init(o, error)) std::abort();
-        eng::SceneObject* menu = eng::World::get().create("Menu");
-        menu->tag = "main_canvas";
-        menu->addComponent<eng::Canvas>();
-        eng::SceneObject* obj = eng::World::get().create("GameData");
-        obj->setActive(false);
-        auto* d = obj->addComponent<DataManager>();
-        d->Languages = {"english"};
-        d->fullLettersCount = 16;
-        d->pixelateCost = 20;
-        d->erasureCost = 5;
-        d->pen = eng::resources::texture("UI/pen");
-        obj->setActive(true);
-        for (int i = 0; i < 600 && !d->isDataReady(); ++i) eng::Application::get().frame(false);
-        if (!d->isDataReady()) std::abort();
-        return d;
-    }();
+    static DataManager* dm = boardbench::startGameData("modes", 3, [](DataManager& d) {
+        d.pixelateCost = 20;
+        d.erasureCost = 5;
+        d.pen = eng::resources::texture("UI/pen");
+    });
     DataManager::coins = 1 << 30;
     return dm;
 }
 
 // Opens the board on the category's first level, as new.
 void openBoard(const char* category) {
-    gameData()->currentDir = category;
-    gameData()->saveInstance()->SetDirectoryState(std::make_shared<LevelInfo>(category, 1));
-    eng::scenes::load(1);
-    eng::World::get().runDeferred();
-    eng::ui::layout();
+    boardbench::openBoard(*gameData(), category);
     while (LevelManager::isPaused) eng::Application::get().frame(true);
 }
 

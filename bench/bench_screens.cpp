@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BoardBench.h"
 #include "engine/app/Application.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Input.h"
@@ -34,8 +34,7 @@
 #include "game/start/DataManager.h"
 #include "game/ui/MainMenuManager.h"
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using boardbench::Clock;
 
 namespace {
 
@@ -86,18 +85,7 @@ void report(benchmark::State& state, std::vector<FrameTimes> t) {
 // The start menu with the game data ready, made once.
 DataManager* startMenu() {
     static DataManager* dm = [] {
-        eng::log::setQuiet(true);
-        std::string dir = (fs::temp_directory_path() / "lexipic-bench-screens-XXXXXX").string();
-        if (!mkdtemp(dir.data())) std::abort();
-        eng::app::Options o;
-        o.headless = true;
-        o.width = 1080;
-        o.height = 1920;
-        o.seed = 5;
-        o.dataDir = dir;
-        o.assetsDir = std::string(LEXIPIC_SOURCE_DIR) + "/assets";
-        std::string error;
-        if (!eng::Application::get().init(o, error)) std::abort();
+        boardbench::startApplication("screens", 5);
         eng::scenes::load(0);
         eng::World::get().runDeferred();
         for (int i = 0; i < 600; ++i) {
@@ -123,11 +111,7 @@ void toStartMenu() {
 // A board of the first category at its first level, its letters already in.
 UIManager* toBoard(bool settle = true) {
     DataManager* dm = startMenu();
-    dm->saveInstance()->SetDirectoryState(std::make_shared<LevelInfo>("Animals", 1));
-    dm->currentDir = "Animals";
-    eng::scenes::load(1);
-    eng::World::get().runDeferred();
-    eng::ui::layout();
+    boardbench::openBoard(*dm, "Animals");
     if (settle)
         for (int i = 0; i < 600 && LevelManager::isPaused; ++i) timedFrame();
     return eng::World::get().findObjectOfType<UIManager>();
@@ -135,18 +119,7 @@ UIManager* toBoard(bool settle = true) {
 
 // Fills the answer letter by letter, as taps would, the last one through its button.
 void solve(UIManager* board) {
-    std::vector<Letter*> order;
-    std::vector<bool> used(board->letters().size());
-    for (char32_t c : LevelManager::rightAnswerList) {
-        if (c == U' ' || c == U'_') continue;
-        for (size_t i = 0; i < board->letters().size(); ++i) {
-            Letter* l = board->letters()[i].get();
-            if (used[i] || !l->interactable() || l->text() != std::string(1, char(std::toupper(char(c))))) continue;
-            used[i] = true;
-            order.push_back(l);
-            break;
-        }
-    }
+    const std::vector<Letter*> order = boardbench::answerLetters(*board);
     for (size_t i = 0; i + 1 < order.size(); ++i) Common::LetterClick(order[i], board->fields());
     if (!order.empty())
         if (eng::Button* b = order.back()->button()) b->press();
