@@ -15,13 +15,7 @@
 //   preparation's own waits (a frame for each hand-over) then count 16.7 ms each.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,7 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
+#include <memory>
 #include <thread>
 
 #include "bench/RenderBenchScene.h"
@@ -40,6 +34,7 @@
 #include "engine/io/Http.h"
 #include "engine/render/Png.h"
 #include "game/storage/RemoteStorage.h"
+#include "tests/support/Nginx.h"
 
 namespace fs = std::filesystem;
 
@@ -61,24 +56,12 @@ std::string tempFolder(const char* tag) {
     return pattern;
 }
 
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // The served folder and nginx over it, for the whole run.
 struct Server {
     std::string folder = tempFolder("served");
     std::vector<std::string> urls;
     size_t bytes = 0;
-    pid_t pid = -1;
-    int port = 0;
+    std::unique_ptr<test::Nginx> nginx;
 
     Server() {
         fs::create_directories(folder + "/pictures/Bench");
@@ -89,47 +72,18 @@ struct Server {
             std::ofstream(folder + "/pictures/Bench/" + std::to_string(i) + ".png", std::ios::binary)
                 .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         }
-        std::mt19937 random(std::random_device{}());
-        for (int attempt = 0; attempt < 8 && pid < 0; ++attempt) start(20000 + int(random() % 12000));
-        if (pid < 0) {
-            std::fprintf(stderr, "nginx did not start (tools/setup.sh installs it)\n");
+        nginx = std::make_unique<test::Nginx>(folder);
+        if (!nginx->running()) {
+            std::fprintf(stderr, "nginx did not start (tools/setup.sh installs it):\n%s", nginx->log().c_str());
             std::exit(1);
         }
         for (int i = 1; i <= kPictures; ++i) urls.push_back(url("/pictures/Bench/" + std::to_string(i) + ".png"));
     }
     ~Server() {
-        if (pid > 0) {
-            ::kill(-pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
+        nginx.reset();
         fs::remove_all(folder);
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-
-    void start(int p) {
-        const std::string script = std::string(LEXIPIC_SOURCE_DIR) + "/tools/serve-content.sh", portText = std::to_string(p);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setpgid(0, 0);
-            std::freopen("/dev/null", "w", stderr);
-            ::execl("/bin/bash", "bash", script.c_str(), folder.c_str(), portText.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::setpgid(child, child);
-        for (int i = 0; i < 500; ++i) {
-            if (::waitpid(child, nullptr, WNOHANG) == child) return;
-            if (accepts(p)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                if (::waitpid(child, nullptr, WNOHANG) == child) return;
-                pid = child;
-                port = p;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ::kill(-child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-    }
+    std::string url(const std::string& path) const { return nginx->url(path); }
 };
 
 Server& server() {

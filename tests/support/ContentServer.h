@@ -13,6 +13,7 @@
 
 #include "game/data/LocalizationData.h"
 #include "tests/engine/io/TempDir.h"
+#include "tests/support/Nginx.h"
 
 namespace test {
 
@@ -38,30 +39,10 @@ private:
     std::string exported_;
 };
 
-// nginx serving `folder` on 127.0.0.1. Starting fails the test (with nginx's words) when nginx is
-// missing or cannot listen.
-class NginxServer {
+// Nginx that fails the test (with nginx's words) when it does not start: missing, or cannot listen.
+class NginxServer : public Nginx {
 public:
     explicit NginxServer(std::string folder);
-    ~NginxServer();
-    NginxServer(const NginxServer&) = delete;
-    NginxServer& operator=(const NginxServer&) = delete;
-
-    // The address of `path` ("/" the base).
-    std::string url(const std::string& path = "/") const;
-    int port() const { return port_; }
-    bool running() const { return pid_ > 0; }
-    // Stops the server (its whole process group) and waits for it.
-    void stop();
-    // Starts it again on the same port; false when it did not come up.
-    bool start();
-
-private:
-    bool launch(int port);
-    std::string folder_;
-    std::string log_;
-    int port_ = 0;
-    pid_t pid_ = -1;
 };
 
 // A loopback port nothing listens on (taken from the system, then let go).
