@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "engine/app/Application.h"
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
 #include "game/board/Letter.h"
 #include "game/board/LevelManager.h"
@@ -37,6 +39,27 @@ inline void frameCounters(benchmark::State& state, std::vector<double> t) {
     state.counters["median_ms"] = t[t.size() / 2] * 1000;
     state.counters["p90_ms"] = t[t.size() * 9 / 10] * 1000;
     state.counters["max_ms"] = t.back() * 1000;
+}
+
+// One drawn frame in the engine's order (seconds): the render pass, and the whole frame with it.
+struct FrameTimes {
+    double render = 0, whole = 0;
+};
+inline FrameTimes timedFrame() {
+    eng::Renderer* r = eng::Application::get().renderer();
+    FrameTimes t;
+    eng::FramePhases phases = eng::ui::framePhases();
+    phases.render = [&] {
+        auto t0 = Clock::now();
+        r->beginFrame(eng::Color::black());
+        eng::ui::render(*r);
+        r->endFrame();
+        t.render = secondsSince(t0);
+    };
+    auto t0 = Clock::now();
+    eng::runFrame(1.f / 60.f, phases, true);
+    t.whole = secondsSince(t0);
+    return t;
 }
 
 // Starts the headless application, quiet, with a new data folder named after `tag`; aborts when it

@@ -51,27 +51,7 @@ DataManager* gameData() {
     return dm;
 }
 
-// One drawn frame in the engine's order, timed in two parts: drawing, and everything else (seconds).
-struct FrameTimes {
-    double work = 0;
-    double draw = 0;
-};
-FrameTimes timedFrame() {
-    eng::Renderer* r = eng::Application::get().renderer();
-    FrameTimes t;
-    eng::FramePhases phases = eng::ui::framePhases();
-    phases.render = [&] {
-        auto t0 = Clock::now();
-        r->beginFrame(eng::Color::black());
-        eng::ui::render(*r);
-        r->endFrame();
-        t.draw = secondsSince(t0);
-    };
-    auto t0 = Clock::now();
-    eng::runFrame(1.f / 60.f, phases, true);
-    t.work = secondsSince(t0) - t.draw;
-    return t;
-}
+using boardbench::timedFrame;
 
 void BM_BoardFadeIn_UpdateLayout(benchmark::State& state) {
     gameData();
@@ -79,7 +59,8 @@ void BM_BoardFadeIn_UpdateLayout(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         if (!LevelManager::isPaused) openBoard();
-        times.push_back(timedFrame().work);
+        const auto frame = timedFrame();
+        times.push_back(frame.whole - frame.render);
         state.SetIterationTime(times.back());
     }
     frameCounters(state, std::move(times));
@@ -92,7 +73,7 @@ void BM_BoardFadeIn_Render(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         if (!LevelManager::isPaused) openBoard();
-        times.push_back(timedFrame().draw);
+        times.push_back(timedFrame().render);
         state.SetIterationTime(times.back());
     }
     frameCounters(state, std::move(times));

@@ -34,33 +34,11 @@
 #include "game/start/DataManager.h"
 #include "game/ui/MainMenuManager.h"
 
-using boardbench::Clock;
 
 namespace {
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-struct FrameTimes {
-    double render = 0, whole = 0;
-};
-
-// One drawn frame in the engine's order, the render pass timed apart.
-FrameTimes timedFrame() {
-    eng::Renderer* r = eng::Application::get().renderer();
-    FrameTimes t;
-    eng::FramePhases phases = eng::ui::framePhases();
-    phases.render = [&] {
-        auto t0 = Clock::now();
-        r->beginFrame(eng::Color::black());
-        eng::ui::render(*r);
-        r->endFrame();
-        t.render = msSince(t0);
-    };
-    auto t0 = Clock::now();
-    eng::runFrame(1.f / 60.f, phases, true);
-    t.whole = msSince(t0);
-    return t;
-}
+using boardbench::FrameTimes;
+using boardbench::timedFrame;
 
 void frames(int n) {
     for (int i = 0; i < n; ++i) timedFrame();
@@ -70,8 +48,8 @@ void report(benchmark::State& state, std::vector<FrameTimes> t) {
     if (t.empty()) return;
     std::vector<double> r, w;
     for (auto& f : t) {
-        r.push_back(f.render);
-        w.push_back(f.whole);
+        r.push_back(f.render * 1000);
+        w.push_back(f.whole * 1000);
     }
     std::sort(r.begin(), r.end());
     std::sort(w.begin(), w.end());
@@ -130,7 +108,7 @@ void BM_StartMenu(benchmark::State& state) {
     std::vector<FrameTimes> t;
     for (auto _ : state) {
         t.push_back(timedFrame());
-        state.SetIterationTime(t.back().render / 1000);
+        state.SetIterationTime(t.back().render);
     }
     report(state, std::move(t));
 }
@@ -155,7 +133,7 @@ void BM_CategoryList(benchmark::State& state) {
             else if (k == 8) in.pointerRelease({at.x, at.y + dy});
         }
         t.push_back(timedFrame());
-        state.SetIterationTime(t.back().render / 1000);
+        state.SetIterationTime(t.back().render);
     }
     report(state, std::move(t));
 }
@@ -168,7 +146,7 @@ void BM_BoardFadeIn(benchmark::State& state) {
     for (auto _ : state) {
         if (!LevelManager::isPaused) toBoard(false);
         t.push_back(timedFrame());
-        state.SetIterationTime(t.back().render / 1000);
+        state.SetIterationTime(t.back().render);
     }
     report(state, std::move(t));
 }
@@ -195,7 +173,7 @@ void BM_HintsPopup(benchmark::State& state) {
     std::vector<FrameTimes> t;
     for (auto _ : state) {
         t.push_back(timedFrame());
-        state.SetIterationTime(t.back().render / 1000);
+        state.SetIterationTime(t.back().render);
     }
     report(state, std::move(t));
 }
@@ -214,7 +192,7 @@ void BM_WinPopup(benchmark::State& state) {
     std::vector<FrameTimes> t;
     for (auto _ : state) {
         t.push_back(timedFrame());
-        state.SetIterationTime(t.back().render / 1000);
+        state.SetIterationTime(t.back().render);
     }
     if (!eng::World::get().findPath(state.range(0) == 1 ? "Canvas/SimpleWinPopup" : "Canvas/WinPopup", true))
         state.SkipWithError("the win popup did not open");
