@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
     const fs::path data = fs::temp_directory_path() / ("lexipic-bench-session-" + std::to_string(::getpid()));
     fs::remove_all(data);
     fs::create_directories(data);
+    // A returning player: the first start's language chooser and consent are answered already.
+    std::ofstream(data / "prefs.json") << R"({"confirmed": 1, "language": "english", "lang_chosen": 1})";
     std::vector<Screen> screens;
     auto record = [&](Game& g, const std::string& name, std::vector<double> frames) {
         auto& s = screens.emplace_back(Screen{name, std::move(frames), g.memory().first});
@@ -186,6 +188,11 @@ int main(int argc, char** argv) {
                 g.ok("tap Canvas/HintsPopup/Panel/Close");
                 g.send("step 40");
             }
+            // The rate popup asks after some levels; "Later" closes it as a player would.
+            json rate = g.send("find Later");
+            for (auto& p : rate["paths"])
+                if (p.get<std::string>().find("RatePopup") != std::string::npos && g.ok("tap " + p.get<std::string>()))
+                    g.send("step 40");
             // The answer, letter by letter.
             json letters = g.send("tree " + board)["node"]["children"];
             std::multimap<std::string, std::string> byLetter;
@@ -213,6 +220,7 @@ int main(int argc, char** argv) {
                 if (!tapped && g.ok("tap " + p.get<std::string>())) tapped = true;
             if (!tapped) {
                 std::fprintf(stderr, "level %d: no continue button\n", level + 1);
+                shot(g, "stuck.png");
                 code = 1;
                 break;
             }
