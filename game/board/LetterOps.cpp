@@ -19,9 +19,10 @@ char32_t letterOf(const std::string& shown) {
     return cps.size() == 1 ? eng::unicode::toLower(cps[0]) : 0;
 }
 
-bool removeCleaningButtons() {
+// Letters go back by a tap on their field (and, without the delete and clear buttons, by a swipe).
+bool fieldsTakeLettersBack() {
     const GameData* dm = GameData::Instance;
-    return dm && dm->removeCleaningButtons;
+    return dm && (dm->removeCleaningButtons || dm->tapFieldTakesLetterBack);
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ void LetterClick(Letter* letter, const LetterFieldList& list) {
         if (f) f->isLast = false;
     target->isLast = true;
 
-    if (removeCleaningButtons()) LevelManager::TryToEducate(ElementType::education_clear, target->object()->parent());
+    if (fieldsTakeLettersBack()) LevelManager::TryToEducate(ElementType::education_clear, target->object()->parent());
     BoardSound::Play("blup");
 }
 
@@ -61,6 +62,19 @@ void Clear(LetterField* item) {
     letter->setInteractable(true);
     item->letterReference.reset();
     item->isLast = false;
+}
+
+void TapField(LetterField* item, const LetterFieldList& list) {
+    if (LevelManager::isPaused || !item || !item->letterReference) return;
+    // Without this the delete button, which follows the marker, would stop at the emptied field
+    // while letters stand before it.
+    if (item->isLast)
+        for (size_t i = 1; i < list.size(); ++i)
+            if (list[i].get() == item) {
+                if (auto* before = list[i - 1].get()) before->isLast = true;
+                break;
+            }
+    Clear(item);
 }
 
 void ClearAll(const LetterFieldList& list) {

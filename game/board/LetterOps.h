@@ -26,6 +26,9 @@ void LetterClick(Letter* letter, const LetterFieldList& list);
 void Clear(LetterField* item);
 // Empties every unlocked filled field, then plays "delete" once (also when nothing was cleared).
 void ClearAll(const LetterFieldList& list);
+// A tap on an answer field (while the board takes input): Clear, and when the field was the last
+// filled one, the field before it becomes the next one to delete, as after a delete.
+void TapField(LetterField* item, const LetterFieldList& list);
 // The delete button: takes back the most recently placed letter and makes the field before it
 // the next one to delete.
 void ClearField(const LetterFieldList& list);

@@ -1,5 +1,6 @@
 #include "game/board/UIManager.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/core/StaticState.h"
@@ -22,6 +23,7 @@
 #include "game/board/LevelManager.h"
 #include "game/board/Letter.h"
 #include "game/board/LetterField.h"
+#include "game/board/WrongAnswerFeedback.h"
 #include "game/data/GameData.h"
 #include "game/storage/ContentPictures.h"
 #include "game/board/Coins.h"
@@ -245,7 +247,7 @@ LetterFieldList UIManager::CreateLetterFields(const std::vector<char32_t>& arr) 
         return out;
     }
     GameData* dm = GameData::Instance;
-    const bool tapToClear = dm && dm->removeCleaningButtons;
+    const bool tapToClear = dm && (dm->removeCleaningButtons || dm->tapFieldTakesLetterBack);
     std::vector<eng::SceneObject*> cells;
     for (char32_t c : arr) {
         eng::SceneObject* obj = eng::instantiate(*letterFieldTemplate, lettersFields.get());
@@ -261,7 +263,10 @@ LetterFieldList UIManager::CreateLetterFields(const std::vector<char32_t>& arr) 
             auto* b = obj->addComponent<eng::Button>();
             b->transition = eng::Button::Transition::None;
             eng::Ref<LetterField> ref(field);
-            connect(b->onClick, [ref] { Common::Clear(ref.get()); });
+            eng::Ref<UIManager> self(this);
+            connect(b->onClick, [self, ref] {
+                if (auto* ui = self.get()) Common::TapField(ref.get(), ui->letterFieldsList);
+            });
         }
     }
     const int oneLine = dm ? dm->addSecondLineAfterXLetters : 12;
@@ -346,7 +351,10 @@ void UIManager::CheckForRightAnswer() {
     if (LevelManager::isPaused || LevelManager::type == GameType::ChoseAnAnswer) return;
     if (letterFieldsList.empty()) return;
     LetterField* last = letterFieldsList.back().get();
-    if (!last || last->getText().empty()) return;
+    if (!last || last->getText().empty()) {
+        wrongShown_ = false;
+        return;
+    }
     for (auto& f : letterFieldsList)
         if (f) currentAnswer += u::toLower(f->getText());
     if (currentAnswer == LevelManager::rightAnswerNoSpaces) {
@@ -355,6 +363,22 @@ void UIManager::CheckForRightAnswer() {
     }
     LevelManager::TryToEducate(ElementType::education_hints, hintsButton ? hintsButton->object() : nullptr);
     currentAnswer.clear();
+    showWrongAnswer();
+}
+
+void UIManager::showWrongAnswer() {
+    const bool full = std::all_of(letterFieldsList.begin(), letterFieldsList.end(),
+                                  [](const eng::Ref<LetterField>& f) { return f && !f->getText().empty(); });
+    if (!full) {
+        wrongShown_ = false;
+        return;
+    }
+    GameData* dm = GameData::Instance;
+    if (wrongShown_ || !dm || !dm->wrongAnswerFeedback || !lettersFields) return;
+    wrongShown_ = true;
+    auto* feedback = lettersFields->getComponent<WrongAnswerFeedback>();
+    if (!feedback) feedback = lettersFields->addComponent<WrongAnswerFeedback>();
+    feedback->Play(letterFieldsList);
 }
 
 eng::Task UIManager::LevelCompleted(float seconds) {

@@ -8,6 +8,10 @@
 // the picture frame when `debugButton` is on (BoardModes::debugButton wires it), owns the two
 // static events of the board and checks the answer every frame.
 //
+// A full answer that is wrong shows itself once per filling when `wrongAnswerFeedback` is on (see
+// WrongAnswerFeedback.h); with `tapFieldTakesLetterBack` a tap on a filled field gives its letter
+// back while the delete and clear buttons are shown too.
+//
 // On a desktop keyboard a typed letter taps the first available letter button showing it and
 // Backspace works as the delete button (both only while the board accepts input).
 //
@@ -95,6 +99,8 @@ protected:
 
 private:
     void handleKeyboard();
+    // After a check that found the fields wrong: the feedback, once per filling of every field.
+    void showWrongAnswer();
 
     std::unique_ptr<eng::SceneObject> letterTemplate;
     std::unique_ptr<eng::SceneObject> letterFieldTemplate;
@@ -103,4 +109,5 @@ private:
     std::string currentAnswer;
 
     bool subscribed_ = false;
+    bool wrongShown_ = false;  // this filling of the fields was already shown to be wrong
 };

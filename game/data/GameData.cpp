@@ -86,6 +86,8 @@ void GameSettings::reflectSettings(eng::FieldVisitor& f) {
     f.field("addSecondLineAfterXLetters", addSecondLineAfterXLetters);
     f.field("isThirdRowRequired", isThirdRowRequired);
     f.field("removeCleaningButtons", removeCleaningButtons);
+    f.field("tapFieldTakesLetterBack", tapFieldTakesLetterBack);
+    f.field("wrongAnswerFeedback", wrongAnswerFeedback);
     f.field("rightToLeftWords", rightToLeftWords);
     f.field("disablePictureMoveInWithHand", disablePictureMoveInWithHand);
     f.field("colors", colors);
@@ -98,6 +100,7 @@ void GameSettings::reflectSettings(eng::FieldVisitor& f) {
     f.field("multipleCoinsAdReward", multipleCoinsAdReward);
     f.field("solveTaskCost", solveTaskCost);
     f.field("revealLetterCost", revealLetterCost);
+    f.field("markUnaffordableHints", markUnaffordableHints);
     f.field("coinsMultiplayer", coinsMultiplayer);
     f.field("enableEducation", enableEducation);
     f.field("pixelateFirst", pixelateFirst);

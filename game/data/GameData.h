@@ -65,6 +65,12 @@ struct GameSettings {
     int addSecondLineAfterXLetters = 12;
     bool isThirdRowRequired = false;
     bool removeCleaningButtons = false;
+    // A tap on a filled answer field gives its letter back also while the delete and clear buttons
+    // are shown (without them a tap always does).
+    bool tapFieldTakesLetterBack = false;
+    // A wrong answer in full fields shakes the answer row, flashes it in the error colour and plays
+    // "wrong", once per filling (see game/board/WrongAnswerFeedback.h). Off: nothing shows it.
+    bool wrongAnswerFeedback = false;
     bool rightToLeftWords = false;
     bool disablePictureMoveInWithHand = false;
     std::vector<eng::Color> colors;
@@ -84,6 +90,9 @@ struct GameSettings {
     // same picture costs the same in every language. 0: the price follows from `solveTaskCost` and
     // the length (see game/board/HintPrices.h).
     int revealLetterCost = 0;
+    // The hints popup marks the hints the balance does not cover (the price dimmed, a "not enough
+    // coins" line) and offers the coin video while one can be watched. Off: every hint looks alike.
+    bool markUnaffordableHints = false;
     // Rewarded videos.
     int coinsMultiplayer = 2;
     // Tutorial.

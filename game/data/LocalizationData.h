@@ -85,10 +85,11 @@ enum class ElementType : int {
     get_more_coins = 50,
     collect_reward = 51,
     collect_reward_info = 52,
+    not_enough_coins = 53,
 };
-inline constexpr int kElementTypeMax = 52;
+inline constexpr int kElementTypeMax = 53;
 
-// The key's name ("continue_button"), or nullptr for a reserved value or one outside 0-52.
+// The key's name ("continue_button"), or nullptr for a reserved value or one outside 0-53.
 const char* elementTypeName(ElementType key);
 // True for 11, 48 and 49.
 bool isReservedElementType(int value);

@@ -42,6 +42,18 @@ eng::DateTime AdManager::ReadEndTime() {
     return eng::DateTime::minValue();
 }
 
+bool AdManager::CanWatchNow() {
+    const GameData* dm = GameData::Instance;
+    if (!dm || !dm->adsSettings.videoAds || dm->adsSettings.adMob) return false;
+    if (!eng::Advertisement::isReady(kRewarded)) return false;
+    if (!eng::Prefs::has(kEndTimeKey)) return true;
+    const auto end = eng::DateTime::parse(eng::Prefs::getString(kEndTimeKey));
+    if (!end) return true;
+    auto wait = eng::TimeSpan::parse(dm->adsSettings.delayBetweenAds);
+    if (!wait || *wait < eng::TimeSpan::zero()) wait = eng::TimeSpan(0, 0, 10);
+    return LockLeft(*end, eng::DateTime::now(), *wait) == eng::TimeSpan::zero();
+}
+
 std::string AdManager::GetRemainingTime(double ms) {
     // Whole seconds rounded up: a wait of ten seconds reads 00:10 from its first frame, and 00:00 only
     // once it is over.

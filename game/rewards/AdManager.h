@@ -82,6 +82,10 @@ public:
     static eng::TimeSpan LockLeft(eng::DateTime end, eng::DateTime now, eng::TimeSpan wait);
     // The stored end of the waiting time; the minimum date when there is none or it does not read.
     static eng::DateTime ReadEndTime();
+    // A reward button could show a video for coins now: videos are on in the settings, no waiting
+    // time runs and a rewarded video is ready. Quiet about unreadable settings and preferences (the
+    // reward button itself reports them).
+    static bool CanWatchNow();
 
     void onAdFinish(const std::string& placement, eng::ShowResult result) override;
     void onAdError(const std::string& message) override;

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/Template.h"
+#include "engine/ui/Canvas.h"
 #include "game/board/BoardModes.h"
 #include "game/board/BoardSound.h"
 #include "game/board/LevelManager.h"
@@ -13,6 +14,7 @@
 #include "game/data/GameData.h"
 #include "game/common/Common.h"
 #include "game/data/LocalizedText.h"
+#include "game/rewards/AdManager.h"
 
 ENG_REGISTER_COMPONENT(HintPopup);
 
@@ -100,6 +102,7 @@ void HintPopup::onEnable() {
             if (eng::Button* b = button(i)) on[i] ? Common::EnableButton(b) : Common::DisableButton(b);
     }
 
+    refreshAffordability();
     LevelManager::isPaused = true;
     BoardSound::Play("menus");
 }
@@ -149,7 +152,58 @@ void HintPopup::Flip(bool toVideoSide) {
 }
 
 void HintPopup::update() {
-    if (eng::Input::get().keyDown(eng::Key::Escape)) Close();
+    if (eng::Input::get().keyDown(eng::Key::Escape)) {
+        Close();
+        return;
+    }
+    refreshAffordability();
+}
+
+namespace {
+// How far an unaffordable price is faded.
+constexpr float kDimmedPrice = 0.4f;
+}  // namespace
+
+void HintPopup::refreshAffordability() {
+    const GameData* dm = GameData::Instance;
+    if (!dm || !dm->markUnaffordableHints) return;
+    const bool choice = LevelManager::type == GameType::ChoseAnAnswer;
+    const auto& cost = LevelManager::GetCostValues();
+    bool anyShort = false;
+    for (size_t i = 0; i < 3 && i < buttons.size(); ++i) {
+        eng::Button* b = buttons[i].get();
+        if (!b) continue;
+        const size_t hint = choice ? i + 6 : i;
+        const bool shortOfCoins = b->interactable && hint < cost.size() && GameData::coins < cost[hint];
+        anyShort = anyShort || shortOfCoins;
+        markHint(i, shortOfCoins);
+    }
+    const int offer = anyShort && AdManager::CanWatchNow() ? 1 : 0;
+    if (offer == offered_) return;
+    offered_ = offer;
+    eng::Button* coins = buttons.size() > 3 ? buttons[3].get() : nullptr;
+    if (eng::SceneObject* look = coins ? coins->object()->find("Offer") : nullptr) look->setActive(offer == 1);
+}
+
+void HintPopup::markHint(size_t i, bool unaffordable) {
+    const int state = unaffordable ? 1 : 0;
+    if (marked_[i] == state) return;
+    eng::SceneObject* button = buttons[i]->object();
+    eng::SceneObject* label = button->find("Text");
+    if (marked_[i] < 0 && label) labelBottom_[i] = label->rect.anchorMin.y;
+    marked_[i] = state;
+
+    if (eng::SceneObject* price = button->find("Image")) {
+        auto* group = price->getComponent<eng::CanvasGroup>();
+        if (!group && unaffordable) group = price->addComponent<eng::CanvasGroup>();
+        if (group) group->alpha = unaffordable ? kDimmedPrice : 1.f;
+    }
+    eng::SceneObject* line = button->find("NotEnough");
+    if (!line) return;
+    line->setActive(unaffordable);
+    // The label's lower edge rises by the line's height: the two share the button's face.
+    const float lineHeight = line->rect.anchorMax.y - line->rect.anchorMin.y;
+    if (label) label->rect.anchorMin.y = labelBottom_[i] + (unaffordable ? lineHeight : 0.f);
 }
 
 void HintPopup::onDisable() {

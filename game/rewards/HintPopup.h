@@ -11,10 +11,19 @@
 // sharing on and a platform that can hand a picture over (BoardModes::canShare), a share button sits
 // first in the popup and closes it with a share request that the board carries out.
 //
+// With `markUnaffordableHints` a hint the balance does not cover says so: the price "Image" of its
+// button is dimmed, the button's child "NotEnough" (a line with the text key not_enough_coins) is
+// shown and the lower edge of its label "Text" rises by that line's height; and while any hint is unaffordable and
+// a video can be watched for coins (AdManager::CanWatchNow), the get-coins button shows its child
+// "Offer" (its look as the offered action). Buttons that are not interactable (sold, or not on offer
+// on this level) are never marked. The marks follow the balance while the popup is open, so coins a
+// video brings lift them at once. Without the setting, or without those children, hints look alike.
+//
 // The board is paused while the popup is open. The first opening fills the prices and binds the
 // buttons (OnHintPopupClicked, answered by the level state and the board controller); later
 // openings refresh availability, and the prices only when `needRestart` was set.
 #pragma once
+#include <array>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -42,5 +51,12 @@ protected:
     void onDisable() override;
 
 private:
+    // Marks the hints the balance does not cover and offers the video (see above).
+    void refreshAffordability();
+    void markHint(size_t i, bool unaffordable);
+
     eng::CompRef<eng::Button> share;
+    std::array<int, 3> marked_{-1, -1, -1};  // per hint button: -1 not yet set, 0 plain, 1 marked
+    std::array<float, 3> labelBottom_{};     // the labels' authored lower anchors
+    int offered_ = -1;                       // the get-coins button's offer: -1 not yet set, 0 off, 1 on
 };

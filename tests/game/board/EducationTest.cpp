@@ -242,6 +242,13 @@ TEST(TutorialPointers, TheBoardsCallersReachTheirPointers) {
          },
          [](BoardScene& b) { ASSERT_TRUE(b.tapLetter("C")); }, ElementType::education_clear,
          [](BoardScene& b) { return b.board()->lettersFields.get(); }},
+        {"a letter tapped where a tap on its field takes it back: the answer fields",
+         [](DataManager& dm) {
+             dm.enableEducation = true;
+             dm.tapFieldTakesLetterBack = true;
+         },
+         [](BoardScene& b) { ASSERT_TRUE(b.tapLetter("C")); }, ElementType::education_clear,
+         [](BoardScene& b) { return b.board()->lettersFields.get(); }},
         {"the simplified popup's description button",
          [](DataManager& dm) {
              dm.enableEducation = true;

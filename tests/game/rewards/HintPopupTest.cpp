@@ -3,10 +3,13 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Png.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/rewards/HintPopup.h"
 #include "game/data/LocalizedText.h"
+#include "game/board/Coins.h"
 #include "tests/game/board/BoardFixture.h"
+#include "tests/game/rewards/RewardsFixture.h"
 
 using boardtest::BoardScene;
 using boardtest::category;
@@ -200,4 +203,78 @@ TEST(HintPopup, ChoiceLevelsOfferTheAnswerHintsAfterTheBet) {
     rec->chanseUsed = true;
     reopen();
     EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false}));
+}
+
+// With markUnaffordableHints a hint the balance does not cover dims its price and says so, and the
+// coin video is offered while one is ready; the marks follow the balance while the popup is open.
+TEST(HintPopup, UnaffordableHintsSaySoAndOfferTheVideo) {
+    const std::string panel = std::string(kPopup) + "/Panel/";
+    auto marked = [&](BoardScene& s, const char* hint) { return s.h.find(panel + hint + "/NotEnough", true) != nullptr; };
+    auto priceAlpha = [&](BoardScene& s, const char* hint) {
+        auto* g = s.h.find(panel + hint + "/Image")->getComponent<eng::CanvasGroup>();
+        return g ? g->alpha : 1.f;
+    };
+    auto offered = [&](BoardScene& s) { return s.h.find(panel + "GetCoins/Offer", true) != nullptr; };
+    struct Case {
+        const char* name;
+        bool setting, videoReady, removeSold;
+        bool reveal, remove, solve, offer;  // marked, and the video offered
+    };
+    // "cat" at solveTaskCost 90: reveal 75, remove 50, solve 90; 60 coins cover the removal only, and
+    // the 40 left after buying it cover nothing.
+    const Case cases[] = {
+        {"off", false, true, false, false, false, false, false},
+        {"on", true, true, false, true, false, true, true},
+        {"on, no video ready", true, false, false, true, false, true, false},
+        {"on, the removal already sold", true, true, true, true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::ScriptedAdsProvider* ads = nullptr;
+        BoardScene s([&](DataManager& dm) {
+            dm.markUnaffordableHints = c.setting;
+            ads = &rewardstest::scriptedAds();
+            ads->set(eng::Advertisement::kRewardedPlacement, {.ready = c.videoReady});
+        });
+        s.dm->adsSettings.videoAds = true;
+        s.dm->adsSettings.adMob = false;
+        s.play({category("Animals", {"cat"})});
+        DataManager::coins = c.removeSold ? 90 : 60;
+        if (c.removeSold) {
+            ASSERT_TRUE(open(s));
+            s.h.step(1);
+            ASSERT_TRUE(s.h.tap(panel + "Remove"));
+            ASSERT_EQ(DataManager::coins, 40);
+        }
+        const int balance = DataManager::coins;
+        const float labelBottom = s.h.find(panel + "Reveal/Text")->rect.anchorMin.y;
+        ASSERT_TRUE(open(s));
+        s.h.step(1);
+        EXPECT_EQ(marked(s, "Reveal"), c.reveal);
+        EXPECT_EQ(marked(s, "Remove"), c.remove);
+        EXPECT_EQ(marked(s, "Solve"), c.solve);
+        EXPECT_EQ(offered(s), c.offer);
+        EXPECT_EQ(priceAlpha(s, "Reveal") < 0.6f, c.reveal) << "the price is dimmed";
+        EXPECT_EQ(priceAlpha(s, "Remove"), 1.f);
+        EXPECT_EQ(s.h.find(panel + "Reveal/Text")->rect.anchorMin.y > labelBottom, c.reveal) << "the label makes room";
+        if (c.reveal)
+            EXPECT_EQ(text(s, panel + "Reveal/NotEnough"), s.dm->GetLocalizedValue(ElementType::not_enough_coins));
+        if (c.offer && std::getenv("LEXIPIC_SHOTS")) {
+            s.h.wait(0.5);
+            eng::savePngFile(std::string(std::getenv("LEXIPIC_SHOTS")) + "/hints_unaffordable.png", *s.h.screenshot());
+        }
+
+        s.h.takeSounds();
+        ASSERT_TRUE(s.h.tap(panel + "Reveal"));
+        EXPECT_EQ(DataManager::coins, balance) << "still refused";
+        auto sounds = s.h.takeSounds();
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), "wrong"), sounds.end());
+
+        // Coins that arrive while the popup is open lift the marks and the offer.
+        Common::EarnCoins(100, false);
+        s.h.step(1);
+        EXPECT_FALSE(marked(s, "Reveal") || marked(s, "Solve") || offered(s));
+        EXPECT_EQ(priceAlpha(s, "Reveal"), 1.f);
+        EXPECT_EQ(s.h.find(panel + "Reveal/Text")->rect.anchorMin.y, labelBottom) << "back where it was authored";
+    }
 }
