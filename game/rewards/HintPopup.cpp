@@ -148,10 +148,6 @@ void HintPopup::Flip(bool toVideoSide) {
         startTask(hideVideoSideAfterFlip(eng::Ref<eng::Animator>(anim), eng::Ref<eng::SceneObject>(side)), "HideVideoSide");
 }
 
-void HintPopup::update() {
-    if (eng::Input::get().keyDown(eng::Key::Escape)) Close();
-}
-
 void HintPopup::onDisable() {
     if (eng::SceneObject* ad = object()->find("ADcanvas")) ad->setActive(false);
     LevelManager::isPaused = false;

@@ -1,6 +1,5 @@
 #include "game/ui/MenuPopup.h"
 
-#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/SceneObject.h"
@@ -64,7 +63,3 @@ void MenuPopup::onEnable() {
 }
 
 void MenuPopup::onDisable() { LevelManager::isPaused = false; }
-
-void MenuPopup::update() {
-    if (eng::Input::get().keyDown(eng::Key::Escape)) object()->setActive(false);
-}

@@ -2,7 +2,7 @@
 // sound switches, back to the game, back to the start menu, and exit.
 //
 // The level is paused while the menu is open (LevelManager::isPaused); closing it — the back-to-game
-// button or the escape (Android back) key — unpauses it. The board's menu button opens it by
+// button, which the escape (Android back) key presses — unpauses it. The board's menu button opens it by
 // activating its object. With characters disabled (DataManager::disableCharacters) the character
 // picture "MenuMan" is hidden.
 #pragma once
@@ -25,7 +25,6 @@ protected:
     void start() override;
     void onEnable() override;
     void onDisable() override;
-    void update() override;
 
 private:
     bool wired_ = false;
