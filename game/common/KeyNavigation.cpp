@@ -9,15 +9,15 @@
 #include "engine/core/World.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/Template.h"
+#include "engine/ui/Canvas.h"
 #include "game/common/Common.h"
 #include "game/common/SceneFade.h"
 
 ENG_REGISTER_COMPONENT(KeyScreen);
-ENG_REGISTER_COMPONENT(KeyNavigation);
 
 namespace {
 
-// Open screens, in the order they opened.
+// Open screens, in no particular order.
 std::vector<KeyScreen*> gOpen;
 long long gHandledFrame = -1;
 const bool kStaticsReset = eng::StaticState::add("KeyNavigation", [] {
@@ -40,6 +40,36 @@ constexpr std::array<Row, 7> kTable = {{
     {ScreenKind::Win, KeyAction::None, KeyAction::Main},
     {ScreenKind::Busy, KeyAction::None, KeyAction::None},
 }};
+
+// Where `o` is drawn: the sorting order of the layer it draws in (its root canvas, or a nested
+// canvas that sorts on its own), then its place in the tree (sibling indices from the root down; a
+// parent draws before its children).
+struct DrawPlace {
+    int layer = 0;
+    std::vector<int> path;
+    bool operator<(const DrawPlace& o) const { return layer != o.layer ? layer < o.layer : path < o.path; }
+};
+
+DrawPlace drawPlace(eng::SceneObject* o) {
+    DrawPlace place;
+    bool layerFound = false;
+    const std::vector<eng::SceneObject*> roots = eng::World::get().roots();
+    for (eng::SceneObject* at = o; at; at = at->parent()) {
+        if (!layerFound)
+            if (auto* canvas = at->getComponent<eng::Canvas>(); canvas && (canvas->isRootCanvas() || canvas->overrideSorting)) {
+                place.layer = canvas->sortingOrder;
+                layerFound = true;
+            }
+        if (at->parent()) {
+            place.path.push_back(at->siblingIndex());
+        } else {
+            auto it = std::find(roots.begin(), roots.end(), at);
+            place.path.push_back(static_cast<int>(it - roots.begin()));
+        }
+    }
+    std::reverse(place.path.begin(), place.path.end());
+    return place;
+}
 
 bool pressIfShown(eng::Button* button) {
     if (!button || !button->object()->activeInHierarchy() || !button->isInteractable()) return false;
@@ -67,13 +97,23 @@ void KeyScreen::reflect(eng::FieldVisitor& f) {
 }
 
 void KeyScreen::onEnable() {
-    std::erase(gOpen, this);
-    gOpen.push_back(this);
+    if (std::find(gOpen.begin(), gOpen.end(), this) == gOpen.end()) gOpen.push_back(this);
 }
 
 void KeyScreen::onDisable() { std::erase(gOpen, this); }
 
-KeyScreen* KeyScreen::top() { return gOpen.empty() ? nullptr : gOpen.back(); }
+KeyScreen* KeyScreen::top() {
+    KeyScreen* best = nullptr;
+    DrawPlace bestPlace;
+    for (KeyScreen* s : gOpen) {
+        DrawPlace place = drawPlace(s->object());
+        if (!best || bestPlace < place) {
+            best = s;
+            bestPlace = std::move(place);
+        }
+    }
+    return best;
+}
 
 KeyScreen& KeyScreen::of(eng::SceneObject* o) {
     if (auto* screen = o->getComponent<KeyScreen>()) return *screen;
@@ -102,6 +142,8 @@ bool KeyScreen::perform(KeyAction action) {
     return false;
 }
 
+void KeyScreen::update() { KeyNavigation::dispatch(); }
+
 KeyAction KeyNavigation::actionFor(ScreenKind screen, eng::Key key) {
     for (const Row& row : kTable) {
         if (row.screen != screen) continue;
@@ -111,15 +153,13 @@ KeyAction KeyNavigation::actionFor(ScreenKind screen, eng::Key key) {
     return KeyAction::None;
 }
 
-void KeyNavigation::update() {
-    // A second navigator (the game data's object of a reloaded start menu, on its way out) leaves
-    // the frame's keys to the first.
+void KeyNavigation::dispatch() {
     if (gHandledFrame == eng::Time::frameCount) return;
     gHandledFrame = eng::Time::frameCount;
     if (SceneFade::Fading()) return;
     for (const eng::KeyEvent& e : eng::Input::get().keyEvents()) {
         if (e.key != eng::Key::Escape && e.key != eng::Key::Return) continue;
-        // One key a frame: the first one may close the screen the next would have found on top.
+        // One key a frame: the first may close the screen the next would find on top.
         if (KeyScreen* screen = KeyScreen::top()) screen->perform(actionFor(screen->screen, e.key));
         return;
     }

@@ -1,12 +1,14 @@
 // Keys on the game's screens: Escape (and the phone's back key, which the engine delivers as
 // Escape) goes back, Enter presses the screen's main button. What each key does on each kind of
-// screen is one table (`KeyNavigation::actionFor`); `KeyNavigation` applies it, once a frame, to the
-// top-most open screen.
+// screen is one table (`KeyNavigation::actionFor`), applied once a frame to the top-most open
+// screen by whichever open screen updates first, so any scene whose screens carry a KeyScreen
+// answers the keys.
 //
 // A screen is an object carrying a `KeyScreen`: the board, the in-game menu, the category list, the
-// start menu, every popup. The top-most open screen is the one that opened last among those open:
-// a popup opens over the screen it covers, and closing it (disabling or destroying its object)
-// uncovers the one below. While a scene change fades, no key acts.
+// start menu, every popup. The top-most open screen is the one drawn last among those open (the
+// highest canvas sorting order, then the latest in the tree): a popup covers the screen it is
+// drawn over, and closing it (disabling or destroying its object) uncovers the one below. While a
+// scene change fades, no key acts.
 //
 // A screen's `back` and `main` name the buttons the keys press, as a tap would (a button that is
 // not shown or not interactable is not pressed). A screen whose way back is no button gets
@@ -58,15 +60,14 @@ public:
 protected:
     void onEnable() override;
     void onDisable() override;
-};
-
-// Lives on the object that survives scene loads (the game data's), so it serves every scene.
-class KeyNavigation : public eng::Component {
-    ENG_COMPONENT(KeyNavigation)
-public:
-    // The key table.
-    static KeyAction actionFor(ScreenKind screen, eng::Key key);
-
-protected:
     void update() override;
 };
+
+namespace KeyNavigation {
+// The key table.
+KeyAction actionFor(ScreenKind screen, eng::Key key);
+// This frame's first Escape or Enter, done on the top-most open screen. Runs once a frame (later
+// calls in the same frame do nothing, so a screen uncovered by the key does not take it too);
+// nothing while a scene change fades.
+void dispatch();
+}  // namespace KeyNavigation
