@@ -101,7 +101,7 @@ TEST(RatePopup, HoldingBackClosesItWithoutAnAnswer) {
 }
 
 TEST(RatePopup, NotOfferedWithoutAStorePageToOpen) {
-    for (const std::string appUrl : {GameSettings().appUrl, std::string(), std::string("market://details?id=lexipic")}) {
+    for (const std::string& appUrl : {GameSettings().appUrl, std::string(), std::string("market://details?id=lexipic")}) {
         SCOPED_TRACE(appUrl);
         Rating r(appUrl);
         EXPECT_FALSE(r.offeredAt(6));
