@@ -62,7 +62,9 @@ void SceneFade::update() {
     switch (phase_) {
         case Phase::Idle: return;
         case Phase::Falling:
-            setCover(cover_ + step);
+            // Within a hair of full counts as full: fifteen sixtieths of a second add up to a hair
+            // under a quarter in single precision.
+            setCover(cover_ + step > 0.9999f ? 1.f : cover_ + step);
             if (cover_ >= 1.f) {
                 eng::scenes::load(target_);
                 phase_ = Phase::Rising;
@@ -72,7 +74,7 @@ void SceneFade::update() {
         case Phase::Rising:
             // The first frame of the new scene is drawn fully covered; the curtain lifts from the next.
             if (eng::scenes::loadPending()) return;
-            setCover(cover_ - step);
+            setCover(cover_ - step < 0.0001f ? 0.f : cover_ - step);
             if (cover_ <= 0.f) {
                 phase_ = Phase::Idle;
                 object()->setActive(false);

@@ -10,6 +10,7 @@
 #include "game/common/Common.h"
 #include "game/common/MenuSound.h"
 #include "game/common/MusicManager.h"
+#include "game/ui/MainMenuManager.h"
 
 ENG_REGISTER_COMPONENT(MenuPopup);
 
@@ -18,6 +19,7 @@ void MenuPopup::reflect(eng::FieldVisitor& f) {
     f.field("sound", sound);
     f.field("music", music);
     f.field("backToGame", backToGame);
+    f.field("categories", categories);
     f.field("backToMainMenu", backToMainMenu);
     f.field("exit", exit);
 }
@@ -45,6 +47,11 @@ void MenuPopup::Initialize() {
     if (eng::Button* b = backToGame.get())
         connect(b->onClick, [popup] {
             if (eng::SceneObject* p = popup.get()) p->setActive(false);
+        });
+    if (eng::Button* b = categories.get())
+        connect(b->onClick, [] {
+            MainMenuManager::openListOnArrival = true;
+            Common::LoadScene(0);
         });
     if (eng::Button* b = backToMainMenu.get()) connect(b->onClick, [] { Common::LoadScene(0); });
     if (eng::Button* b = exit.get()) connect(b->onClick, [] { eng::Platform::requestQuit(0); });
