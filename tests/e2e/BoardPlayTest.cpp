@@ -118,7 +118,7 @@ TEST(BoardEndToEnd, SolveTheFirstLevelByTappingAndFindItSaved) {
         Game g(dir, "Animals");
         ASSERT_TRUE(g.ok("waitfor Canvas/Board/LettersPanel/LettersBoard 5"));
         ASSERT_TRUE(g.ok("wait 1.5"));  // the letters appear one after another
-        EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "1");
+        EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "Animals 1/25");
         EXPECT_EQ(g.textAt("Canvas/TopBar/Coins/CoinText"), "200");
 
         auto letters = g.letters();
@@ -145,7 +145,7 @@ TEST(BoardEndToEnd, SolveTheFirstLevelByTappingAndFindItSaved) {
         Game g(dir, "Animals");
         ASSERT_TRUE(g.ok("waitfor Canvas/Board/LettersPanel/LettersBoard 5"));
         ASSERT_TRUE(g.ok("wait 1.5"));
-        EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "2");
+        EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "Animals 2/25");
         EXPECT_EQ(g.textAt("Canvas/TopBar/Coins/CoinText"), "210");
     }
     fs::remove_all(dir);

@@ -107,7 +107,7 @@ TEST_F(ButtonLooks, TemplatesByNameTheMainCanvasAndSceneChanges) {
     EXPECT_GT(SceneFade::Cover(), 0.5f);
     EXPECT_LT(SceneFade::Cover(), 1.f);
     EXPECT_FALSE(h.tap("Canvas/Buttons/Play")) << "the falling curtain takes the taps";
-    h.step(5);
+    h.step(3);  // fifteen frames with the tap's two
     EXPECT_FALSE(eng::scenes::loadPending());
     EXPECT_FALSE(canvas);  // replaced, not added beside it
     EXPECT_FLOAT_EQ(SceneFade::Cover(), 1.f) << "the new scene's first frame is covered";
