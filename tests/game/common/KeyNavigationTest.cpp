@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/core/Platform.h"
+#include "engine/render/Png.h"
 #include "engine/core/World.h"
 #include "game/board/LevelManager.h"
 #include "tests/game/board/BoardFixture.h"
@@ -50,6 +54,10 @@ TEST(KeyNavigation, EscapeAndEnterWalkTheStartMenu) {
     m.h.step(1);
     ASSERT_TRUE(m.h.find("Canvas/QuitPopup", true));
     EXPECT_EQ(KeyScreen::top()->object()->name, "QuitPopup");
+    if (const char* out = std::getenv("LEXIPIC_SHOTS")) {
+        m.h.wait(0.5);
+        eng::savePngFile(std::string(out) + "/quit_popup.png", *m.h.screenshot());
+    }
     m.h.key("escape");
     m.h.step(1);
     EXPECT_FALSE(m.h.find("Canvas/QuitPopup"));
