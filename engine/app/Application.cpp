@@ -177,13 +177,15 @@ void Application::pumpEvents() {
                     case SDLK_ESCAPE:
                     case SDLK_AC_BACK: in.keyPress({Key::Escape}); break;
                     case SDLK_BACKSPACE: in.keyPress({Key::Backspace}); break;
-                    case SDLK_RETURN: in.keyPress({Key::Return}); break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: in.keyPress({Key::Return}); break;
                     default: break;
                 }
                 break;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.keyRelease(Key::Escape);
                 if (e.key.keysym.sym == SDLK_BACKSPACE) in.keyRelease(Key::Backspace);
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) in.keyRelease(Key::Return);
                 break;
             case SDL_TEXTINPUT: {
                 // Typed text arrives as UTF-8; each code point is one letter key.

@@ -11,6 +11,7 @@
 #include "game/board/UIManager.h"
 #include "game/data/GameData.h"
 #include "game/save/Progress.h"
+#include "game/common/CoinCounter.h"
 
 namespace Common {
 
@@ -53,7 +54,7 @@ void SetCoinsText() {
     if (auto* anim = label->getComponent<eng::Animator>()) anim->play("coinDrag");
     eng::Text* text = label->getComponent<eng::Text>();
     if (!text) text = label->getComponentInChildren<eng::Text>();
-    if (text) text->text = std::to_string(GameData::coins);
+    CoinCounter::Show(text, GameData::coins);
 }
 
 bool EnoughCoinsForHint(int hint) { return EnoughCoinsForHint(hint, true); }

@@ -17,8 +17,8 @@ void RewardCoins(int value, bool sound);
 // wide so that minus any int price fits.
 int AddCoins(int balance, long long amount);
 
-// Shows the balance on the scene object tagged "coinText" and nudges it (animator state
-// "coinDrag"). Does nothing once the level is completed, so the win popup's count-up is not spoiled.
+// Shows the balance on the scene object tagged "coinText", counting to it (CoinCounter), and nudges
+// it (animator state "coinDrag"). Does nothing once the level is completed, so the win popup's count-up is not spoiled.
 void SetCoinsText();
 // True when the balance covers hint `hint`'s price (equal is enough); otherwise plays "wrong"
 // (only when `isSoundNeeded`) and nudges the coin label.

@@ -17,6 +17,7 @@
 #include "engine/resources/Template.h"
 #include "engine/ui/LayoutGroup.h"
 #include "game/board/AnswerLayout.h"
+#include "game/board/BoardHeader.h"
 #include "game/board/BoardModes.h"
 #include "game/board/BoardSound.h"
 #include "game/board/LevelFlow.h"
@@ -25,6 +26,7 @@
 #include "game/board/LetterField.h"
 #include "game/board/WrongAnswerFeedback.h"
 #include "game/data/GameData.h"
+#include "game/save/Progress.h"
 #include "game/storage/ContentPictures.h"
 #include "game/board/Coins.h"
 #include "game/board/HintPopupButtons.h"
@@ -192,7 +194,12 @@ void UIManager::SpawnTask(std::shared_ptr<LevelInfo> data, GameType type) {
     InitializeGameType(data, type);
     if (LevelManager::initialType != LevelManager::type) InitializeGameType(data, LevelManager::initialType);
 
-    if (auto* t = taskLevel.get()) t->text = std::to_string(data->currentLevel);
+    if (Progress* progress = Progress::Instance) {
+        const CurrentTask task = progress->GetData(data->directoryName);
+        BoardHeader::Show(taskLevel.get(), BoardHeader::Text(task.localizedDir, data->currentLevel, task.dirLength));
+    } else {
+        BoardHeader::Show(taskLevel.get(), BoardHeader::Text("", data->currentLevel, 0));
+    }
     if (border)
         if (auto* img = border->getComponent<eng::Image>()) img->color = levelColor;
 

@@ -1,7 +1,7 @@
 // UIManager — the board controller of the game board (scene 1).
 //
 // When the level state announces a level (LevelManager::OnLevelStart) it shows the task picture,
-// the level number and the level colour, starts the mode's manager, creates one letter button per
+// the category's name with the level's place in it in the header ("Animals 3/25"), the level colour, starts the mode's manager, creates one letter button per
 // letter of the pool and one answer field per answer cell, lets the letters appear one after
 // another, restores the hints already bought for this level and releases the board for input.
 // It wires the board's fixed buttons (delete, clear, hints, menu), adds the debug reset button over

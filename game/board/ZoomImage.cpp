@@ -1,12 +1,12 @@
 #include "game/board/ZoomImage.h"
 
-#include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/Template.h"
 #include "game/board/LevelManager.h"
 #include "game/common/Common.h"
+#include "game/common/KeyNavigation.h"
 
 ENG_REGISTER_COMPONENT(ZoomImage);
 ENG_REGISTER_COMPONENT(ImageToZoom);
@@ -36,8 +36,11 @@ void ZoomImage::Close() {
 
 void ZoomImage::onPointerDown(eng::PointerEventData&) { Close(); }
 
-void ZoomImage::update() {
-    if (eng::Input::get().keyDown(eng::Key::Escape)) Close();
+void ZoomImage::awake() {
+    eng::Ref<ZoomImage> self(this);
+    KeyScreen::of(object()).onBack = [self] {
+        if (ZoomImage* z = self.get()) z->Close();
+    };
 }
 
 void ImageToZoom::onPointerDown(eng::PointerEventData&) {

@@ -6,7 +6,7 @@
 // before it is instantiated, so the view shows it from its first frame.
 //
 // ZoomImage, on the zoom view: `image` shows the picture (when the template names none, the first
-// image among the view's children). A press anywhere on the view, or Escape going down, closes it.
+// image among the view's children). A press anywhere on the view, or Escape, closes it.
 #pragma once
 #include <memory>
 
@@ -34,7 +34,7 @@ public:
     void onPointerDown(eng::PointerEventData& e) override;
 
 protected:
-    void update() override;
+    void awake() override;
 
 private:
     eng::Image* findImage();

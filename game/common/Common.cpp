@@ -10,6 +10,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/common/SceneFade.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::unique_ptr<eng::SceneObject> LoadTemplate(std::string_view name) {
 
 eng::SceneObject* getRootTransform() { return eng::World::get().findWithTag("main_canvas"); }
 
-void LoadScene(int index) { eng::scenes::load(index); }
+void LoadScene(int index) { SceneFade::Begin(index); }
 
 float CheckScreenRatio() {
     float w = static_cast<float>(eng::Screen::width), h = static_cast<float>(eng::Screen::height);

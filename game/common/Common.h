@@ -22,8 +22,9 @@ namespace Common {
 std::unique_ptr<eng::SceneObject> LoadTemplate(std::string_view name);
 // The active scene object tagged "main_canvas" (popups go under it); nullptr when the scene has none.
 eng::SceneObject* getRootTransform();
-// Replaces the current scene by scene `index` (0 the start menu, 1 the game board) at the end of
-// this frame; objects marked to survive scene loads stay.
+// Replaces the current scene by scene `index` (0 the start menu, 1 the game board) behind a short
+// fade (SceneFade: the scene is replaced once the screen is covered, a quarter of a second from
+// now, and shows as the cover lifts); objects marked to survive scene loads stay.
 void LoadScene(int index);
 // The larger screen side over the smaller, in single precision: 1.777.. for 1080x1920 in either
 // orientation. A caller testing for a tall screen compares it with 1.9 in double precision, so

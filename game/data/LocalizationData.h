@@ -86,10 +86,12 @@ enum class ElementType : int {
     collect_reward = 51,
     collect_reward_info = 52,
     not_enough_coins = 53,
+    quit_question = 54,
+    categories_button = 55,
 };
-inline constexpr int kElementTypeMax = 53;
+inline constexpr int kElementTypeMax = 55;
 
-// The key's name ("continue_button"), or nullptr for a reserved value or one outside 0-53.
+// The key's name ("continue_button"), or nullptr for a reserved value or one outside 0-55.
 const char* elementTypeName(ElementType key);
 // True for 11, 48 and 49.
 bool isReservedElementType(int value);

@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider2D.h"
+#include "game/common/KeyNavigation.h"
 #include "engine/resources/Registry.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Layout.h"
@@ -227,6 +228,11 @@ void PlanksManager::StartAiming() {
     if (!handler) handler = aimGo->addComponent<AimHandler>();
     handler->setPosition({eng::Random::range(leftBounds.x, rightBounds.x), leftBounds.y});
     handler->OnStart(leftBounds, rightBounds);
+    // While the crosshair runs, Escape puts it away instead of leaving the board.
+    eng::Ref<PlanksManager> self(this);
+    KeyScreen::of(aimGo.get()).onBack = [self] {
+        if (PlanksManager* p = self.get()) p->StopAiming();
+    };
     setAimLook(true);
 }
 
@@ -264,9 +270,7 @@ void PlanksManager::setAimLook(bool aiming) {
     if (auto* anim = button->getComponent<eng::Animator>()) anim->setBool("isLooping", aiming);
 }
 
-void PlanksManager::update() {
-    if (isAiming && eng::Input::get().keyDown(eng::Key::Escape)) StopAiming();
-}
+
 
 void AimHandler::OnStart(eng::Vec2 left, eng::Vec2 right) {
     leftBounds = left;

@@ -71,7 +71,6 @@ public:
 
 protected:
     void awake() override;
-    void update() override;
 
 private:
     // The crosshair's range from where the picture is now.

@@ -151,13 +151,7 @@ void HintPopup::Flip(bool toVideoSide) {
         startTask(hideVideoSideAfterFlip(eng::Ref<eng::Animator>(anim), eng::Ref<eng::SceneObject>(side)), "HideVideoSide");
 }
 
-void HintPopup::update() {
-    if (eng::Input::get().keyDown(eng::Key::Escape)) {
-        Close();
-        return;
-    }
-    refreshAffordability();
-}
+void HintPopup::update() { refreshAffordability(); }
 
 namespace {
 // How far an unaffordable price is faded.

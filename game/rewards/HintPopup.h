@@ -6,7 +6,7 @@
 // plays "adFlip"; "ADcanvas/Back" turns it back ("adFlipBack"). Without video ads in the settings,
 // or without a video side, the get-coins button is hidden. The popup's own button (the dimmed
 // background), close buttons at "Panel/Close" and "ADcanvas/Close" when the look has them, and
-// Escape close it. On choose-an-answer
+// Escape (the close button of the hints side, the back button of the video side) close it. On choose-an-answer
 // levels the three hints are the answer hints (remove one, remove two, a chance to mistake); with
 // sharing on and a platform that can hand a picture over (BoardModes::canShare), a share button sits
 // first in the popup and closes it with a share request that the board carries out.

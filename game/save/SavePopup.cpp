@@ -38,8 +38,4 @@ void SavePopup::OnStart(DataToSave newData, std::function<void(const DataToSave&
     }
 }
 
-void SavePopup::update() {
-    if (eng::Input::get().keyDown(eng::Key::Escape)) close();
-}
-
 void SavePopup::close() { eng::World::get().destroy(object()); }

@@ -104,8 +104,3 @@ void GDPRpopup::start() {
             MenuSound::Play("blup");
         });
 }
-
-void GDPRpopup::update() {
-    // The phone's back key closes it like the back button.
-    if (eng::Input::get().keyDown(eng::Key::Escape)) eng::World::get().destroy(object());
-}

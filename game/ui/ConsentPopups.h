@@ -48,5 +48,4 @@ public:
 
 protected:
     void start() override;
-    void update() override;
 };

@@ -29,10 +29,6 @@ void Gallery::reflect(eng::FieldVisitor& f) {
 
 void Gallery::awake() { object()->setActive(false); }
 
-void Gallery::update() {
-    if (eng::Input::get().keyDown(eng::Key::Escape)) eng::World::get().destroy(object());
-}
-
 void Gallery::OnStart(const std::string& name) {
     DataManager* dm = DataManager::Instance;
     if (!dm) return;

@@ -7,8 +7,8 @@
 //
 // It hides itself when created and shows once the category's pictures are ready (`OnStart` hands
 // their preparation to the game data, so that it outlives the gallery; when it fails the gallery
-// stays hidden and the game data reports the error). It starts at the first level; `back` and the
-// escape key remove it. Pictures made once are kept for the gallery's life.
+// stays hidden and the game data reports the error). It starts at the first level; `back` (which the
+// escape key presses) removes it. Pictures made once are kept for the gallery's life.
 #pragma once
 #include <map>
 #include <memory>
@@ -65,7 +65,6 @@ public:
 
 protected:
     void awake() override;
-    void update() override;
 
 private:
     void Show();

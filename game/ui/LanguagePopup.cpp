@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/common/Common.h"
+#include "game/common/KeyNavigation.h"
 #include "game/common/MenuSound.h"
 #include "game/save/SaveManager.h"
 #include "game/start/DataManager.h"
@@ -26,7 +27,13 @@ void LanguagePopup::reflect(eng::FieldVisitor& f) {
     f.field("closeButton", closeButton);
 }
 
-void LanguagePopup::awake() { languageTemplate = Common::LoadTemplate("Language"); }
+void LanguagePopup::awake() {
+    languageTemplate = Common::LoadTemplate("Language");
+    eng::Ref<LanguagePopup> self(this);
+    KeyScreen::of(object()).onBack = [self] {
+        if (LanguagePopup* p = self.get()) p->Close();
+    };
+}
 
 void LanguagePopup::start() {
     DataManager* dm = DataManager::Instance;
@@ -102,10 +109,6 @@ void LanguagePopup::ChangeLanguage(const std::string& lang) {
         save->Save(dm->saveFilePath());
     }
     dm->Reload();
-}
-
-void LanguagePopup::update() {
-    if (eng::Input::get().keyDown(eng::Key::Escape)) Close();
 }
 
 void LanguagePopup::Close() {

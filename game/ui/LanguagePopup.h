@@ -43,7 +43,6 @@ public:
 protected:
     void awake() override;
     void start() override;
-    void update() override;
 
 private:
     void hide();

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Unicode.h"
 #include "engine/resources/Registry.h"
+#include "game/common/CoinCounter.h"
 #include "game/start/DataManager.h"
 #include "game/ui/DirectoryPopup.h"
 
@@ -37,7 +38,7 @@ void ListHeader::refresh() {
     }
     if (first_ || DataManager::coins != shownCoins_) {
         shownCoins_ = DataManager::coins;
-        if (eng::Text* t = coins.get()) t->text = std::to_string(shownCoins_);
+        CoinCounter::Show(coins.get(), shownCoins_);
     }
     first_ = false;
 }

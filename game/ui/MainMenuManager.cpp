@@ -1,5 +1,7 @@
 #include "game/ui/MainMenuManager.h"
 
+#include <algorithm>
+
 #include "engine/core/StaticState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -25,7 +27,22 @@ namespace {
 // The start menu now on screen (the game data's first-start language request goes to it).
 eng::Ref<MainMenuManager> gActiveMenu;
 
-const bool kStaticsReset = eng::StaticState::add("MainMenuManager", [] { gActiveMenu.reset(); });
+const bool kStaticsReset = eng::StaticState::add("MainMenuManager", [] {
+    gActiveMenu.reset();
+    MainMenuManager::openListOnArrival = false;
+});
+
+// The list is built on the first frames after it opens: the group is shown once it is.
+eng::Task showGroupOnceBuilt(std::string group) {
+    for (int frame = 0; frame < 600; ++frame) {
+        auto* list = eng::World::get().findObjectOfType<DirectoryPopup>();
+        if (list && !list->subDirs.empty()) {
+            list->SwitchCategories(group);
+            co_return;
+        }
+        co_await eng::NextFrame{};
+    }
+}
 
 void dim(eng::Button* button) {
     if (eng::Graphic* g = button ? button->target() : nullptr) g->color.a -= 0.5f;
@@ -176,7 +193,13 @@ void MainMenuManager::InitializeButtons() {
     DataManager* dm = DataManager::Instance;
     if (dm && dm->isCategoryCompleted) {
         dm->isCategoryCompleted = false;
+        openListOnArrival = false;
         PlayHandler();
+    } else if (openListOnArrival) {
+        openListOnArrival = false;
+        PlayHandler();
+        const std::string group = dm && dm->enableSubcategories ? GroupOf(dm->currentDir) : std::string();
+        if (!group.empty()) startTask(showGroupOnceBuilt(group), "ShowGroup");
     }
 }
 
@@ -186,6 +209,13 @@ void MainMenuManager::PlayHandler() {
     if (eng::SceneObject* o = buttons.get()) o->setActive(false);
     if (eng::SceneObject* o = directories.get()) o->setActive(true);
     if (eng::SceneObject* o = gpButton.get()) o->setActive(false);
+}
+
+std::string MainMenuManager::GroupOf(const std::string& category) {
+    if (const GameData* data = GameData::Instance)
+        for (const SubCategories& g : data->subCategories)
+            if (std::find(g.subcategories.begin(), g.subcategories.end(), category) != g.subcategories.end()) return g.localizedTitle;
+    return {};
 }
 
 void MainMenuManager::BackHandler() {

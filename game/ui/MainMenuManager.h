@@ -8,7 +8,8 @@
 // frame it pauses the level state, adds the more-games button, the consent button and dialog and the
 // language button as the settings ask, and starts `Initialize`, which waits for the game data and
 // the sound player and then wires the buttons. A menu reached right after a category was finished
-// opens directly on the category list.
+// opens directly on the category list; one reached by the in-game menu's categories button
+// (`openListOnArrival`) too, on the group of the category just played when groups are on.
 //
 // Optional pieces whose templates are not in the packed resources are left out without a message,
 // and a button whose target is missing stays hidden: the consent button without the "GDPR"
@@ -49,6 +50,12 @@ public:
     static void ClearSavedData();
     // Opens the language chooser (the language button; also the game data at a first start).
     void OpenLanguagePopup();
+
+    // Set by the in-game menu before it returns here: open on the category list, at the group of
+    // the category being played (GameData::currentDir). Cleared when the menu opens.
+    static inline bool openListOnArrival = false;
+    // The title of the first group that lists `category`; empty when none does.
+    static std::string GroupOf(const std::string& category);
 
     // The maker's page address from the game data's settings, or empty when there is none or it is
     // not an http/https link.

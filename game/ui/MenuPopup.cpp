@@ -1,6 +1,5 @@
 #include "game/ui/MenuPopup.h"
 
-#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/SceneObject.h"
@@ -11,6 +10,7 @@
 #include "game/common/Common.h"
 #include "game/common/MenuSound.h"
 #include "game/common/MusicManager.h"
+#include "game/ui/MainMenuManager.h"
 
 ENG_REGISTER_COMPONENT(MenuPopup);
 
@@ -19,6 +19,7 @@ void MenuPopup::reflect(eng::FieldVisitor& f) {
     f.field("sound", sound);
     f.field("music", music);
     f.field("backToGame", backToGame);
+    f.field("categories", categories);
     f.field("backToMainMenu", backToMainMenu);
     f.field("exit", exit);
 }
@@ -47,6 +48,11 @@ void MenuPopup::Initialize() {
         connect(b->onClick, [popup] {
             if (eng::SceneObject* p = popup.get()) p->setActive(false);
         });
+    if (eng::Button* b = categories.get())
+        connect(b->onClick, [] {
+            MainMenuManager::openListOnArrival = true;
+            Common::LoadScene(0);
+        });
     if (eng::Button* b = backToMainMenu.get()) connect(b->onClick, [] { Common::LoadScene(0); });
     if (eng::Button* b = exit.get()) connect(b->onClick, [] { eng::Platform::requestQuit(0); });
 }
@@ -64,7 +70,3 @@ void MenuPopup::onEnable() {
 }
 
 void MenuPopup::onDisable() { LevelManager::isPaused = false; }
-
-void MenuPopup::update() {
-    if (eng::Input::get().keyDown(eng::Key::Escape)) object()->setActive(false);
-}

@@ -1,8 +1,9 @@
 // MenuPopup — the in-game menu of the game board (an authored, initially inactive popup): music and
-// sound switches, back to the game, back to the start menu, and exit.
+// sound switches, back to the game, the category list (the start menu opened on the list, at the
+// group of the category being played), back to the start menu, and exit. `categories` is optional.
 //
 // The level is paused while the menu is open (LevelManager::isPaused); closing it — the back-to-game
-// button or the escape (Android back) key — unpauses it. The board's menu button opens it by
+// button, which the escape (Android back) key presses — unpauses it. The board's menu button opens it by
 // activating its object. With characters disabled (DataManager::disableCharacters) the character
 // picture "MenuMan" is hidden.
 #pragma once
@@ -12,7 +13,7 @@
 class MenuPopup : public eng::Component {
     ENG_COMPONENT(MenuPopup)
 public:
-    eng::CompRef<eng::Button> sound, music, backToGame, backToMainMenu, exit;
+    eng::CompRef<eng::Button> sound, music, backToGame, categories, backToMainMenu, exit;
 
     static constexpr const char* kNoCharacter = "Character not founded";
 
@@ -25,7 +26,6 @@ protected:
     void start() override;
     void onEnable() override;
     void onDisable() override;
-    void update() override;
 
 private:
     bool wired_ = false;

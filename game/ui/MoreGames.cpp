@@ -96,7 +96,3 @@ void MoreGamesPopup::start() {
         }
     }
 }
-
-void MoreGamesPopup::update() {
-    if (eng::Input::get().keyDown(eng::Key::Escape)) eng::World::get().destroy(object());
-}

@@ -11,7 +11,7 @@
 // and n the entries, the content grows by (h + 40) × n − H when the entries do not fit (h × n > H):
 // a content stretched over the viewport is then (h + 40) × n high, room for the entries 40 apart.
 // Tapping an entry opens its link and closes the popup. A game whose link is not http or https is
-// left out of the list (logged), so no entry does nothing. `closeButton` and the escape key close it.
+// left out of the list (logged), so no entry does nothing. `closeButton` (which the escape key presses) closes it.
 #pragma once
 #include <string>
 
@@ -45,5 +45,4 @@ public:
 
 protected:
     void start() override;
-    void update() override;
 };

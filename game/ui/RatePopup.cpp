@@ -64,10 +64,6 @@ void RatePopup::start() {
         });
 }
 
-void RatePopup::update() {
-    if (eng::Input::get().keyHeld(eng::Key::Escape)) close();
-}
-
 void RatePopup::close() {
     if (closed_) return;
     closed_ = true;

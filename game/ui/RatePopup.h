@@ -1,7 +1,7 @@
 // RatePopup — asks the player to rate the game (the packed template "RatePopup", created by the
 // board at the start of every `afterEeachLevel`-th level while "rate" is 0): `later` closes it (it comes back at
-// the next matching level), `never` stores "rate" = 1 and closes it, `rate` runs RateApp. While the
-// escape key is held the popup closes without storing anything.
+// the next matching level), `never` stores "rate" = 1 and closes it, `rate` runs RateApp. The escape
+// key presses `later`.
 //
 // Rating opens the game's store page, the setting `appUrl`. Without a page to open — `appUrl` left
 // at the placeholder default, empty, or not an http/https link — there is nothing to rate: the
@@ -30,7 +30,6 @@ public:
 protected:
     void awake() override;
     void start() override;
-    void update() override;
 
 private:
     void close();

@@ -22,7 +22,7 @@ TEST(BoardEndToEnd, SolveTheFirstLevelByTappingAndFindItSaved) {
         GameProcess g(dir, "Animals");
         ASSERT_TRUE(g.ok("waitfor Canvas/Board/LettersPanel/LettersBoard 5"));
         ASSERT_TRUE(g.ok("wait 1.5"));  // the letters appear one after another
-        EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "1");
+        EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "Animals 1/25");
         EXPECT_EQ(g.textAt("Canvas/TopBar/Coins/CoinText"), "200");
 
         auto letters = g.letters();
@@ -49,7 +49,7 @@ TEST(BoardEndToEnd, SolveTheFirstLevelByTappingAndFindItSaved) {
         GameProcess g(dir, "Animals");
         ASSERT_TRUE(g.ok("waitfor Canvas/Board/LettersPanel/LettersBoard 5"));
         ASSERT_TRUE(g.ok("wait 1.5"));
-        EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "2");
+        EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "Animals 2/25");
         EXPECT_EQ(g.textAt("Canvas/TopBar/Coins/CoinText"), "210");
     }
     fs::remove_all(dir);

@@ -127,7 +127,7 @@ TEST(QuestionModesEndToEnd, AChoiceLevelIsWonOrLostByOnePickAndBothAreKept) {
             GameProcess g(dir, "Home");
             ASSERT_TRUE(g.ok("waitfor Canvas/ChoseAnAnswerBox 5"));
             ASSERT_TRUE(g.ok("wait 2"));
-            EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "2");
+            EXPECT_EQ(g.textAt("Canvas/TopBar/Level/Text"), "At Home 2/20");
             EXPECT_EQ(g.textAt("Canvas/TopBar/Coins/CoinText"), std::to_string(c.coins - 20));
             EXPECT_EQ(answers(g).count("WINDOW"), 1u) << "the second level's answer is among the four";
         }

@@ -84,7 +84,7 @@ TEST(RewardsEndToEnd, RunDryWatchAVideoFromTheHintsPopupAndBuyTheHint) {
         kCoins,                                                  // 15
         "tree Canvas/HintsPopup/ADcanvas/Reward/Amount",         // 16: the countdown
         "tap Canvas/HintsPopup/ADcanvas/Back", "wait 0.6",
-        "tap Canvas/HintsPopup/Panel/Reveal", "step 2",          // 19: bought
+        "tap Canvas/HintsPopup/Panel/Reveal", "step 32",         // 19: bought (and counted down)
         kCoins,                                                  // 21
         "tree Canvas/HintsPopup",                                // 22: closed
         "prefs",                                                 // 23

@@ -20,6 +20,12 @@ class SceneObject;
 class Texture;
 }
 
+// Frames of 1/60 s a scene change by Common::LoadScene takes until the new scene is there: the
+// curtain falls for a quarter of a second (SceneFade), and the scene is replaced as it closes.
+inline constexpr int kSceneChangeFrames = 16;
+// Frames of 1/60 s a coin label takes to count to a new balance (CoinCounter, half a second).
+inline constexpr int kCountFrames = 31;
+
 namespace test {
 
 struct HarnessOptions {

@@ -76,11 +76,11 @@ TEST(LevelFlow, WithoutPopupTheNextLevelFollowsAndTheLastReturnsToTheMenu) {
     auto record = std::make_shared<LevelInfo>("Animals", 5);
     s.dm->saveInstance()->SetDirectoryState(record);
     s.play({category("Animals", answers)});
-    EXPECT_EQ(s.h.find("Canvas/TopBar/Level/Text")->getComponent<eng::Text>()->text, "5");
+    EXPECT_EQ(s.h.find("Canvas/TopBar/Level/Text")->getComponent<eng::Text>()->text, "Animals 5/20");
     solve(s);
     s.h.step(3);
     s.waitForInput();
-    EXPECT_EQ(s.h.find("Canvas/TopBar/Level/Text")->getComponent<eng::Text>()->text, "6");
+    EXPECT_EQ(s.h.find("Canvas/TopBar/Level/Text")->getComponent<eng::Text>()->text, "Animals 6/20");
     EXPECT_EQ(LevelManager::GetCurrentState()->currentLevel, 6);
 }
 
@@ -92,6 +92,7 @@ TEST(LevelFlow, SolvingTheLastLevelReturnsToTheMenu) {
     solve(s);
     s.h.step(3);
     EXPECT_TRUE(s.dm->isCategoryCompleted);
+    s.h.step(kSceneChangeFrames);
     EXPECT_EQ(eng::scenes::activeIndex(), 0);
     EXPECT_EQ(s.record("Animals")->currentLevel, 21);
 }

@@ -78,6 +78,7 @@ TEST(RewardButton, AFinishedVideoPaysOnceThenWaitsAndCountsDown) {
     EXPECT_EQ(v.ads->shown(), std::vector<std::string>{kRewarded});
     EXPECT_EQ(DataManager::coins, 100) << "paid once for one video";
     EXPECT_EQ(v.s.dm->saveInstance()->GetCoins(), 100);
+    v.s.h.step(kCountFrames);
     EXPECT_EQ(v.s.h.find("Canvas/TopBar/Coins/CoinText")->getComponent<eng::Text>()->text, "100");
     EXPECT_EQ(eng::Prefs::getString(AdManager::kEndTimeKey), (v.clock.now + eng::TimeSpan(0, 0, 10)).toString());
 

@@ -58,6 +58,7 @@ TEST(Chest, FirstStartIsReadyAndAnOpeningPaysLocksAndShowsTheMessage) {
     EXPECT_TRUE(c.m.h.find(kInfo, true)) << "the message shows after an opening";
     c.m.h.step(1);
     EXPECT_EQ(c.label(), Chest::TimeLeftText(c.chest()->msToWait / 1000.f));
+    c.m.h.step(kCountFrames);
     EXPECT_EQ(c.m.h.find("Canvas/Directories/Header/Coins/Text")->getComponent<eng::Text>()->text,
               std::to_string(before + reward))
         << "the list's coin label follows";

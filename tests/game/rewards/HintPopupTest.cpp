@@ -89,6 +89,7 @@ TEST(HintPopup, BuyingARevealPaysAndRecordsIt) {
     EXPECT_FALSE(s.h.find(kPopup, true)) << "a purchase closes the popup";
     EXPECT_EQ(DataManager::coins, 200 - 75);
     EXPECT_EQ(s.dm->saveInstance()->GetCoins(), 200 - 75);
+    s.h.step(kCountFrames);
     EXPECT_EQ(text(s, "Canvas/TopBar/Coins/CoinText"), "125");
     EXPECT_EQ(s.shownAnswer(), "C..");
     EXPECT_EQ(LevelManager::GetCurrentState()->lettersOppened, 1);
@@ -113,6 +114,7 @@ TEST(HintPopup, ExactCoinsBuyTheSolveAndTooFewRefuse) {
     s.h.step(1);
     EXPECT_TRUE(UIManager::levelCompleted);
     EXPECT_EQ(DataManager::coins, 0 + 10) << "90 paid, then the level's 10 won";
+    s.h.step(kCountFrames);
     EXPECT_EQ(text(s, "Canvas/TopBar/Coins/CoinText"), "0") << "the label stops once the level is completed";
 }
 

@@ -200,7 +200,7 @@ const Case kCases[] = {
      0, {"coinsCount: 1e+30 is out of range; 2147483647 is used", "lettersOppened: 99999999999 is out of range"},
      [](const GameRun& r) {
          EXPECT_EQ(r.text(2), "2147483647") << "the coins are held at the limit";
-         EXPECT_EQ(r.text(3), "2") << "the category's progress is kept";
+         EXPECT_EQ(r.text(3), "Animals 2/25") << "the category's progress is kept";
          EXPECT_FALSE(fs::exists(r.data() / "saves.json.damaged"));
      }},
     {"save_level_before_the_first",
@@ -209,7 +209,7 @@ const Case kCases[] = {
      {"waitfor Canvas/TopBar/Level/Text 10", "wait 1.5", "tree Canvas/TopBar/Level/Text", "find ErrorPopup"}, 0,
      {"category \"Animals\" is at level -3; it continues at level 1"},
      [](const GameRun& r) {
-         EXPECT_EQ(r.text(2), "1");
+         EXPECT_EQ(r.text(2), "Animals 1/25");
          EXPECT_EQ(r.answers.at(3)["paths"], json::array()) << "no picture is missing for level 1";
      }},
     {"save_category_no_longer_in_the_content",

@@ -1,5 +1,6 @@
 // Shared UI helpers: screen ratio, button looks, templates, the main canvas and scene changes.
 #include "game/common/Common.h"
+#include "game/common/SceneFade.h"
 
 #include <gtest/gtest.h>
 
@@ -100,10 +101,19 @@ TEST_F(ButtonLooks, TemplatesByNameTheMainCanvasAndSceneChanges) {
     EXPECT_EQ(canvas->tag, "main_canvas");
 
     Common::LoadScene(0);
-    EXPECT_TRUE(eng::scenes::loadPending());
-    h.step(1);
+    EXPECT_TRUE(SceneFade::Fading());
+    h.step(10);
+    EXPECT_TRUE(canvas) << "the scene stays while the curtain falls over it";
+    EXPECT_GT(SceneFade::Cover(), 0.5f);
+    EXPECT_LT(SceneFade::Cover(), 1.f);
+    EXPECT_FALSE(h.tap("Canvas/Buttons/Play")) << "the falling curtain takes the taps";
+    h.step(3);  // fifteen frames with the tap's two
     EXPECT_FALSE(eng::scenes::loadPending());
     EXPECT_FALSE(canvas);  // replaced, not added beside it
+    EXPECT_FLOAT_EQ(SceneFade::Cover(), 1.f) << "the new scene's first frame is covered";
+    h.step(kSceneChangeFrames);
+    EXPECT_FALSE(SceneFade::Fading()) << "lifted a quarter of a second later";
+    EXPECT_EQ(SceneFade::Cover(), 0.f);
     EXPECT_NE(Common::getRootTransform(), nullptr);
     EXPECT_EQ(eng::World::get().findAllWithTag("main_canvas").size(), 1u);
 }

@@ -46,7 +46,7 @@ TEST(CategoryList, ListsEveryCategoryInOrderNumbersWithLockingOff) {
 
     ASSERT_TRUE(m.tapCard(m.card("Vehicles")));
     EXPECT_EQ(m.dm->currentDir, "Vehicles");
-    m.h.step(1);
+    m.h.step(1 + kSceneChangeFrames);
     EXPECT_EQ(eng::scenes::activeIndex(), 1) << "an unfinished category opens the board";
 }
 
@@ -134,6 +134,7 @@ TEST(CategoryList, CardsShowNothingSolvedAllSolvedAndLocked) {
     EXPECT_EQ(eng::scenes::activeIndex(), 0);
     m.h.key("Escape");
     m.h.step(1);
+    m.h.takeSounds();  // the back button's own sound
 
     eng::SceneObject* locked = m.card("Snacks & Sweets");
     EXPECT_EQ(StartMenu::text(locked, "Text2"), "LOCKED");

@@ -58,7 +58,7 @@ TEST(DebugButton, TheBoardsPutsTheCategoryBackToItsFirstLevel) {
     ASSERT_TRUE(s.h.find(button, true));
 
     ASSERT_TRUE(s.h.tap(button));
-    s.h.step(2);
+    s.h.step(2 + kSceneChangeFrames);
     s.waitForInput();
     EXPECT_EQ(LevelManager::rightAnswer, "cat");
     EXPECT_EQ(s.record("Animals")->currentLevel, 1);

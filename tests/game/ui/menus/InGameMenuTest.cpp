@@ -70,7 +70,7 @@ TEST(InGameMenu, LeavesForTheStartMenuOrQuits) {
     EXPECT_TRUE(eng::Platform::quitRequested());
     eng::Platform::resetQuit();
     ASSERT_TRUE(s.h.tap("Canvas/MenuPopup/Panel/BackToMainMenu"));
-    s.h.step(1);
+    s.h.step(1 + kSceneChangeFrames);
     EXPECT_EQ(eng::scenes::activeIndex(), 0);
     EXPECT_EQ(s.h.find("Canvas/TopBar"), nullptr);
 }

@@ -136,6 +136,7 @@ TEST(WinPopup, ContinueMovesOnToTheNextLevel) {
     complete(s, 10);
     s.h.step(2);
     ASSERT_TRUE(s.h.tap("Canvas/WinPopup/Buttons/Continue"));
+    s.h.step(kSceneChangeFrames);
     EXPECT_EQ(eng::scenes::activeIndex(), 1);
     EXPECT_EQ(s.record("Animals")->currentLevel, 2);
     EXPECT_EQ(LevelManager::rightAnswer, "dog") << "the board came back with the next level";
@@ -179,6 +180,7 @@ TEST(SimpleWinPopup, FillsItselfAndStaysSilentOnChoiceLevels) {
         EXPECT_EQ(s.h.find("Canvas/SimpleWinPopup/Panel/Extras/Description")->activeSelf(), c.description);
         EXPECT_EQ(s.h.find("Canvas/SimpleWinPopup/Panel/Extras/DoubleCoins")->activeSelf(), c.doubleCoins);
         ASSERT_TRUE(s.h.tap("Canvas/SimpleWinPopup/Panel/Continue"));
+        s.h.step(kSceneChangeFrames);
         EXPECT_EQ(s.record("Animals")->currentLevel, 2);
         EXPECT_EQ(LevelManager::rightAnswer, "dog");
     }
