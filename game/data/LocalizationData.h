@@ -85,10 +85,12 @@ enum class ElementType : int {
     get_more_coins = 50,
     collect_reward = 51,
     collect_reward_info = 52,
+    unlock_hint = 53,  // what opens a locked category: "{0}" is the list of categories to finish
+    and_word = 54,     // the word before the last of a list of names
 };
-inline constexpr int kElementTypeMax = 52;
+inline constexpr int kElementTypeMax = 54;
 
-// The key's name ("continue_button"), or nullptr for a reserved value or one outside 0-52.
+// The key's name ("continue_button"), or nullptr for a reserved value or one outside 0-54.
 const char* elementTypeName(ElementType key);
 // True for 11, 48 and 49.
 bool isReservedElementType(int value);
