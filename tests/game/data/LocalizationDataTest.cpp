@@ -153,7 +153,8 @@ TEST(LocalizationData, LevelModeFollowsUseMixedTypes) {
 TEST(LocalizationData, NamesAndCodePoints) {
     EXPECT_STREQ(elementTypeName(ElementType::chanse_to_mistake), "chanse_to_mistake");
     EXPECT_EQ(elementTypeName(static_cast<ElementType>(48)), nullptr);
-    EXPECT_EQ(elementTypeName(static_cast<ElementType>(53)), nullptr);
+    EXPECT_STREQ(elementTypeName(ElementType::and_word), "and_word");
+    EXPECT_EQ(elementTypeName(static_cast<ElementType>(kElementTypeMax + 1)), nullptr);
     EXPECT_TRUE(isReservedElementType(11) && isReservedElementType(48) && isReservedElementType(49));
     EXPECT_FALSE(isReservedElementType(47));
     EXPECT_EQ(parseGameType("fourimages"), GameType::FourImages);
