@@ -81,6 +81,7 @@ void GameSettings::reflectSettings(eng::FieldVisitor& f) {
     f.field("enableLevelLocking", enableLevelLocking);
     f.field("unlockedAtStart", unlockedAtStart);
     f.field("unlockStep", unlockStep);
+    f.field("unlockForEachFinished", unlockForEachFinished);
     f.field("enableSubcategories", enableSubcategories);
     f.field("fullLettersCount", fullLettersCount);
     f.field("addSecondLineAfterXLetters", addSecondLineAfterXLetters);

@@ -59,6 +59,10 @@ struct GameSettings {
     bool enableLevelLocking = false;
     int unlockedAtStart = 2;
     int unlockStep = 1;
+    // Off: the next `unlockStep` categories open once every open category is finished. On: every
+    // finished category opens `unlockStep` more, the next locked ones of its groups first (with
+    // groups on), else the next locked ones in order number.
+    bool unlockForEachFinished = false;
     bool enableSubcategories = false;
     // Board.
     int fullLettersCount = 0;

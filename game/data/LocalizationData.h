@@ -88,10 +88,12 @@ enum class ElementType : int {
     not_enough_coins = 53,
     quit_question = 54,
     categories_button = 55,
+    unlock_hint = 56,  // what opens a locked category: "{0}" is the list of categories to finish
+    and_word = 57,     // the word before the last of a list of names
 };
-inline constexpr int kElementTypeMax = 55;
+inline constexpr int kElementTypeMax = 57;
 
-// The key's name ("continue_button"), or nullptr for a reserved value or one outside 0-55.
+// The key's name ("continue_button"), or nullptr for a reserved value or one outside 0-57.
 const char* elementTypeName(ElementType key);
 // True for 11, 48 and 49.
 bool isReservedElementType(int value);

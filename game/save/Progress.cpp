@@ -1,5 +1,6 @@
 #include "game/save/Progress.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/core/StaticState.h"
@@ -44,6 +45,37 @@ void Progress::UnlockNextLevels(const std::vector<std::string>& opened, const st
         --left;
     }
 }
+
+std::vector<UnlockCategory> Progress::UnlockView() const {
+    std::vector<UnlockCategory> view =
+        UnlockViewOf(data_.levelsData, data_.subCategories, data_.enableSubcategories, data_.unlockedAtStart);
+    if (!save_) return view;
+    const std::vector<std::string> saved = save_->GetUnlockedDirectories();
+    for (UnlockCategory& c : view) {
+        if (std::find(saved.begin(), saved.end(), c.name) == saved.end()) continue;
+        c.open = true;
+        const std::shared_ptr<LevelInfo> record = save_->GetDirectoryState(c.name);
+        for (const TasksDictionary& t : data_.levelsData)
+            if (t.name == c.name) {
+                c.finished = !t.Levels.empty() && record && record->currentLevel - 1 >= static_cast<int>(t.Levels.size());
+                break;
+            }
+    }
+    return view;
+}
+
+UnlockRules Progress::unlockRules() const { return {data_.unlockStep, data_.unlockForEachFinished}; }
+
+std::vector<std::string> Progress::UnlockEarned() {
+    if (!save_) return {};
+    std::vector<std::string> opened = UnlockNow(UnlockView(), unlockRules());
+    for (const std::string& name : opened) save_->SetDirectoryState(save_->GetDirectoryState(name));
+    // Written at once: an opening the player has been shown is not shown again after a restart.
+    if (!opened.empty()) save_->Save(path_);
+    return opened;
+}
+
+std::vector<std::string> Progress::OpenersOf(const std::string& name) const { return Openers(UnlockView(), unlockRules(), name); }
 
 void Progress::SaveGameState(std::shared_ptr<LevelInfo> info) {
     if (!save_ || !info) return;

@@ -12,6 +12,7 @@
 
 #include "game/data/CurrentTask.h"
 #include "game/data/GameData.h"
+#include "game/save/Unlocking.h"
 
 class SaveManager;
 
@@ -39,6 +40,16 @@ public:
     std::vector<std::string> GetUnlockedDirs();
     // Opens the next `unlockStep` categories of `sorted` that are not in `opened`.
     void UnlockNextLevels(const std::vector<std::string>& opened, const std::vector<TasksDictionary>& sorted);
+    // The categories as the unlocking rule sees them now (game/save/Unlocking.h): in ascending order
+    // number, open from the start or by the save, finished by the save; grouped when groups are on.
+    std::vector<UnlockCategory> UnlockView() const;
+    UnlockRules unlockRules() const;
+    // Under `unlockForEachFinished`: opens what the finished categories have earned (a level-1 save
+    // record each) and writes the save file when anything opened. The names opened, in order number.
+    std::vector<std::string> UnlockEarned();
+    // The categories to finish, in order, for the locked category `name` to open; empty when it is
+    // open or nothing opens it.
+    std::vector<std::string> OpenersOf(const std::string& name) const;
     // Stores a level state and writes the save file.
     void SaveGameState(std::shared_ptr<LevelInfo> info);
     // Forgets the revealed letters of every category (their positions depend on the language).

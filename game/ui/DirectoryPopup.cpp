@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/anim/Tween.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Unicode.h"
 #include "engine/core/World.h"
@@ -18,6 +20,7 @@
 #include "game/start/DataManager.h"
 #include "game/common/Common.h"
 #include "game/common/MenuSound.h"
+#include "game/save/Progress.h"
 #include "game/ui/Gallery.h"
 
 ENG_REGISTER_COMPONENT(DirectoryPopup);
@@ -30,6 +33,7 @@ namespace {
 
 // The separator of picture paths ("Animals/3").
 constexpr char kSeparator = '/';
+constexpr float kToastSeconds = 2.6f;
 
 void setText(eng::SceneObject* go, const char* path, const std::string& value) {
     eng::SceneObject* o = go ? go->find(path) : nullptr;
@@ -59,6 +63,7 @@ void DirectoryPopup::reflect(eng::FieldVisitor& f) {
 void DirectoryPopup::awake() {
     directoryButtonTemplate = Common::LoadTemplate("DirectoryButton");
     galleryTemplate = Common::LoadTemplate("Gallery");
+    lockedToastTemplate = Common::LoadTemplate("LockedToast");
     currentState = kMain;
     CheckResolution();
 }
@@ -100,12 +105,22 @@ void DirectoryPopup::BuildDirectories() {
         // Copied: filling the cards asks the game data for tasks, which must not depend on the list.
         const std::vector<TasksDictionary> sorted = SortedByOrder(dm->levelsData);
 
+        newlyOpened.clear();
         if (dm->enableLevelLocking) {
             openedDirs = dm->GetUnlockedDirs();
-            if (CheckIsCompleted()) {
+            const std::vector<std::string> before = *openedDirs;
+            if (dm->unlockForEachFinished) {
+                if (Progress* progress = Progress::Instance) progress->UnlockEarned();
+                openedDirs = dm->GetUnlockedDirs();
+            } else if (CheckIsCompleted()) {
                 dm->UnlockNextLevels(*openedDirs, sorted);
                 openedDirs = dm->GetUnlockedDirs();
             }
+            for (const auto& category : sorted)
+                if (std::find(before.begin(), before.end(), category.name) == before.end() &&
+                    std::find(openedDirs->begin(), openedDirs->end(), category.name) != openedDirs->end() &&
+                    std::find(newlyOpened.begin(), newlyOpened.end(), category.name) == newlyOpened.end())
+                    newlyOpened.push_back(category.name);
         }
 
         subDirs.clear();
@@ -164,7 +179,19 @@ void DirectoryPopup::SetDirectoryData(eng::SceneObject* go, const std::string& d
     const bool locked = CheckIsLocked(dirName);
     if (locked) {
         setText(go, "Text2", eng::unicode::toUpper(dm->GetLocalizedValue(ElementType::locked_text)));
-        onTap(*this, go, [] { MenuSound::Play("wrong"); });
+        const std::string hint = UnlockHint(dirName);
+        eng::SceneObject* hintLine = go->find("Hint");
+        if (hintLine && !hint.empty()) {
+            setText(go, "Hint", hint);
+            hintLine->setActive(true);
+            // The line takes the place of the bar, which has nothing to show yet.
+            if (eng::SceneObject* bar = go->find("Bar")) bar->setActive(false);
+        }
+        eng::Ref<DirectoryPopup> self(this);
+        onTap(*this, go, [self, hint, title = task.localizedDir] {
+            MenuSound::Play("wrong");
+            if (DirectoryPopup* list = self.get(); list && !hint.empty()) list->ShowLockedToast(title, hint);
+        });
         if (auto* bg = go->getComponent<eng::Image>()) bg->color.a -= 0.4f;
     } else {
         setText(go, "Text2", std::to_string(solved) + "/" + std::to_string(total));
@@ -193,6 +220,9 @@ void DirectoryPopup::SetDirectoryData(eng::SceneObject* go, const std::string& d
     if (dm->enableSubcategories) {
         HandleButton(go, false);
         AddToSubcategory(go, dirName, finished);
+        if (!locked && IsNew(dirName)) toCelebrate_.emplace_back(go);
+    } else if (!locked && IsNew(dirName)) {
+        Celebrate(go);
     }
 }
 
@@ -211,6 +241,13 @@ void DirectoryPopup::SetMainCategoryData(eng::SceneObject* go, const std::string
     // A group without categories keeps its bar where it was authored (0 / 0 is no fraction).
     if (size > 0) MoveBar(go, static_cast<float>(done) / static_cast<float>(size));
     ShowBadges(go, false, size > 0 && done >= size);
+    DataManager* dm = DataManager::Instance;
+    for (const SubCategories& g : dm ? dm->subCategories : std::vector<SubCategories>{})
+        if (g.localizedTitle == key &&
+            std::any_of(g.subcategories.begin(), g.subcategories.end(), [this](const std::string& n) { return IsNew(n); })) {
+            Celebrate(go);
+            break;
+        }
 
     eng::Ref<DirectoryPopup> self(this);
     onTap(*this, go, [self, key] {
@@ -262,7 +299,13 @@ void DirectoryPopup::SwitchCategories(const std::string& key) {
     currentState = key;
     // The pool is re-read: showing never changes it.
     for (auto& b : subDir(key)->pool)
-        if (eng::SceneObject* o = b.get()) HandleButton(o, true);
+        if (eng::SceneObject* o = b.get()) {
+            HandleButton(o, true);
+            auto waiting = std::find(toCelebrate_.begin(), toCelebrate_.end(), b);
+            if (waiting == toCelebrate_.end()) continue;
+            toCelebrate_.erase(waiting);
+            Celebrate(o);
+        }
 }
 
 bool DirectoryPopup::CheckIsCompleted() {
@@ -346,4 +389,110 @@ void DirectoryPopup::CheckResolution() {
     p = p ? p->parent() : nullptr;
     p = p ? p->parent() : nullptr;
     if (p && !p->isWorldRoot()) p->rect.sizeDelta.x += 100;
+}
+
+bool DirectoryPopup::IsNew(const std::string& dirName) const {
+    return std::find(newlyOpened.begin(), newlyOpened.end(), dirName) != newlyOpened.end();
+}
+
+std::string DirectoryPopup::JoinNames(const std::vector<std::string>& names, const std::string& andWord) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? " " + andWord + " " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+std::string DirectoryPopup::UnlockHint(const std::string& dirName) const {
+    const DataManager* dm = DataManager::Instance;
+    const Progress* progress = Progress::Instance;
+    if (!dm || !progress || !dm->localizedText.count(ElementType::unlock_hint)) return {};
+    std::vector<std::string> titles;
+    for (const std::string& name : progress->OpenersOf(dirName))
+        for (const TasksDictionary& c : dm->levelsData)
+            if (c.name == name) {
+                titles.push_back(c.localizedName);
+                break;
+            }
+    if (titles.empty()) return {};
+    std::string text = dm->GetLocalizedValue(ElementType::unlock_hint);
+    const std::string names = JoinNames(titles, dm->GetLocalizedValue(ElementType::and_word));
+    const size_t at = text.find("{0}");
+    return at == std::string::npos ? text + " " + names : text.replace(at, 3, names);
+}
+
+void DirectoryPopup::ShowLockedToast(const std::string& title, const std::string& message) {
+    eng::SceneObject* root = Common::getRootTransform();
+    if (!root || !lockedToastTemplate) return;
+    if (eng::SceneObject* old = toast_.get()) eng::World::get().destroy(old);
+    eng::SceneObject* toast = eng::instantiate(*lockedToastTemplate, root);
+    setText(toast, "Title", eng::unicode::toUpper(title));
+    setText(toast, "Text", message);
+    toast_ = eng::Ref<eng::SceneObject>(toast);
+    eng::World::get().destroy(toast, kToastSeconds);
+}
+
+void DirectoryPopup::Celebrate(eng::SceneObject* card) {
+    if (!card) return;
+    if (celebratedFrame_ != eng::Time::frameCount) {
+        celebratedFrame_ = eng::Time::frameCount;
+        MenuSound::Play("trill");
+    }
+    // The pop starts and ends at the authored scale, so a card celebrated twice never drifts.
+    const eng::Vec2 scale = directoryButtonTemplate ? directoryButtonTemplate->rect.localScale : card->rect.localScale;
+    eng::tween::kill(card);
+    card->rect.localScale = scale;
+    eng::Ref<eng::SceneObject> self(card);
+    eng::tween::localScale(card, scale * 1.08f, 0.16f).ease(eng::Ease::OutQuad).onComplete([self, scale] {
+        if (eng::SceneObject* c = self.get()) eng::tween::localScale(c, scale, 0.4f).ease(eng::Ease::OutBack);
+    });
+
+    if (eng::SceneObject* halo = card->find("Halo")) {
+        halo->setActive(true);
+        const eng::Vec2 size = halo->rect.localScale;
+        eng::tween::localScale(halo, size * 0.6f, size * 1.15f, 0.5f).ease(eng::Ease::OutQuad);
+        if (auto* img = halo->getComponent<eng::Image>()) {
+            eng::Ref<eng::SceneObject> h(halo);
+            eng::tween::alpha(img, 0.f, 1.f, 0.2f);
+            eng::tween::alpha(img, 0.f, 0.7f).delay(0.6f).onComplete([h, size] {
+                if (eng::SceneObject* o = h.get()) {
+                    o->rect.localScale = size;
+                    o->setActive(false);
+                }
+            });
+        }
+    }
+
+    eng::SceneObject* overlay = card->find("Celebration");
+    if (!overlay) return;
+    overlay->setActive(true);
+    if (eng::SceneObject* rim = overlay->find("Rim"))
+        if (auto* img = rim->getComponent<eng::Image>()) {
+            eng::tween::alpha(img, 0.f, 1.f, 0.15f);
+            eng::tween::alpha(img, 0.f, 0.6f).delay(0.7f);
+        }
+    const eng::SceneObject* picture = card->find("Image");
+    int k = 0;
+    for (auto& child : overlay->children()) {
+        eng::SceneObject* star = child.get();
+        if (star->name != "Star") continue;
+        // Stars keep their authored end in their anchored position between bursts.
+        const eng::Vec2 end = star->rect.anchoredPosition;
+        const eng::Vec2 from = picture ? picture->rect.anchoredPosition : end;
+        const float delay = 0.05f * static_cast<float>(k++);
+        star->rect.localScale = {0, 0};
+        star->rect.rotation = 0;
+        eng::tween::anchoredPosition(star, from, end, 0.55f).delay(delay).ease(eng::Ease::OutCubic);
+        eng::tween::localScale(star, {0, 0}, {1, 1}, 0.3f).delay(delay).ease(eng::Ease::OutBack);
+        eng::tween::rotation(star, 160.f, 1.1f).delay(delay);
+        eng::Ref<eng::SceneObject> st(star);
+        eng::tween::localScale(star, {0, 0}, 0.35f).delay(delay + 0.75f).ease(eng::Ease::InQuad).onComplete([st, end] {
+            if (eng::SceneObject* o = st.get()) o->rect.anchoredPosition = end;
+        });
+    }
+    eng::Ref<eng::SceneObject> o(overlay);
+    eng::tween::value(overlay, nullptr, 0.f, 1.f, 1.5f, [](float) {}).onComplete([o] {
+        if (eng::SceneObject* x = o.get()) x->setActive(false);
+    });
 }

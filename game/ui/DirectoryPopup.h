@@ -15,13 +15,22 @@
 // A tap on an unlocked, unfinished category makes it the current one and loads the game board; a
 // finished one opens its gallery, unless its mode has no pictures to show ("wrong").
 //
+// A locked card also says what opens it, in the player's language ("Finish Animals and Fruit &
+// Veg", the localized `unlock_hint`), on its "Hint" line in place of its bar, and a tap shows the
+// same in a toast ("~PREFABS/LockedToast") beside the "wrong" sound. A category that opened while
+// this list was built is celebrated once (`Celebrate`): at once on its card, or with groups on, on
+// its groups' cards and on its own card the first time its group is shown.
+//
 // Lifetime: built once, by the first start of the component (the first time the panel is shown),
 // as soon as the game data is ready; it is not rebuilt while the menu lives (a language change or
 // a reset reloads the start menu, which builds a fresh list).
 //
 // Besides the named children of the card template ("Image", "Text1", "Text2", "Bar/ProgressBar"),
 // a card may carry the optional badges "Lock" (shown on locked categories) and "Done" (shown on
-// finished categories and on groups whose categories are all finished).
+// finished categories and on groups whose categories are all finished), the text "Hint" (what opens
+// a locked category), and the celebration pieces "Halo" (an image behind the picture) and
+// "Celebration" (an overlay: the image "Rim" and any number of images "Star", each authored where
+// its burst ends), all inactive in the template.
 #pragma once
 #include <memory>
 #include <optional>
@@ -50,11 +59,15 @@ public:
     // Loaded when the component is created: "~PREFABS/DirectoryButton" and "~PREFABS/Gallery".
     std::unique_ptr<eng::SceneObject> directoryButtonTemplate;
     std::unique_ptr<eng::SceneObject> galleryTemplate;
+    // "~PREFABS/LockedToast": the toast a tap on a locked card shows (optional; its "Text" is filled).
+    std::unique_ptr<eng::SceneObject> lockedToastTemplate;
     // Names of the open categories; no list at all while level locking is off.
     std::optional<std::vector<std::string>> openedDirs;
     // The record and the task of the category filled in last.
     std::shared_ptr<LevelInfo> currentInfo;
     CurrentTask currentTask;
+    // The categories this build of the list opened, in order number (empty while locking is off).
+    std::vector<std::string> newlyOpened;
     // One entry per list level, in insertion order: "main" first, then one per group title. Empty
     // while groups are off.
     std::vector<std::pair<std::string, SubData>> subDirs;
@@ -100,6 +113,19 @@ public:
     // and the list's great-grandparent by 100 in width.
     void CheckResolution();
 
+    // What opens the locked category `dirName`: the localized `unlock_hint` with the titles of the
+    // categories to finish joined in ("Finish Animals and Fruit & Veg"). Empty when the category is
+    // open, when finishing nothing opens it, or when the content has no `unlock_hint` text.
+    std::string UnlockHint(const std::string& dirName) const;
+    // "A", "A and B", "A, B and C", with `andWord` between the last two.
+    static std::string JoinNames(const std::vector<std::string>& names, const std::string& andWord);
+    // A card whose category has just opened: it pops, its rim and halo glow a moment, its stars burst
+    // from the picture, and the "trill" sound plays (once for the cards celebrated in one frame).
+    void Celebrate(eng::SceneObject* card);
+    // The toast of a locked card's tap (the category's title over what opens it), replacing one
+    // still shown.
+    void ShowLockedToast(const std::string& title, const std::string& message);
+
     SubData* subDir(const std::string& key);
     // Height one card adds to the container: the card template's height (0 without a template).
     float templateHeight() const;
@@ -121,8 +147,13 @@ private:
     // Moves the card's bar right by `fraction` of its own width.
     static void MoveBar(eng::SceneObject* go, float fraction);
     static void ShowBadges(eng::SceneObject* go, bool locked, bool done);
+    bool IsNew(const std::string& dirName) const;
     // True for a category whose mode shows no pictures with the current settings.
     static bool WithoutPictures(GameType type);
 
     bool built_ = false;
+    // Cards of newly opened categories inside groups, celebrated when their group is first shown.
+    std::vector<eng::Ref<eng::SceneObject>> toCelebrate_;
+    eng::Ref<eng::SceneObject> toast_;
+    long long celebratedFrame_ = -1;
 };

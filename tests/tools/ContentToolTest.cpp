@@ -376,6 +376,58 @@ TEST(ShippedPack, LevelColoursAreReadableAndAllDrawn) {
     EXPECT_EQ(r.output.find("DataManager.colors"), std::string::npos) << r.output;
 }
 
+// Unlocking as the pack's game data sets it up. The fixture: Animals (1) and Pairs (3) in the group
+// "Nature", Quiz (2) in none.
+struct UnlockCase {
+    const char* what;
+    std::string settings;  // fields of the DataManager in Scenes/scene0.json
+    std::vector<std::string> named, notNamed;
+};
+void PrintTo(const UnlockCase& c, std::ostream* os) { *os << c.what; }
+
+class ContentToolUnlocking : public ContentTool, public ::testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(ContentToolUnlocking, ClosedGroupsAndCategoriesAreNamed) {
+    const UnlockCase& c = GetParam();
+    fs::create_directories(pack / "Scenes");
+    writeText(pack / "Scenes/scene0.json", "{\"objects\": [{\"name\": \"DataManager\", \"components\": [{\"type\": "
+                                           "\"DataManager\", " + c.settings + "}]}]}");
+    ToolRun r = runTool({"validate", pack.string()});
+    EXPECT_EQ(r.code, 0) << "warnings, not errors\n" << r.output;
+    for (const std::string& line : c.named) EXPECT_NE(r.output.find("warning: english.json: " + line), std::string::npos) << r.output;
+    for (const std::string& part : c.notNamed) EXPECT_EQ(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentToolUnlocking,
+    ::testing::Values(
+        UnlockCase{"a_group_closed_at_the_start",
+                   "\"enableLevelLocking\": true, \"enableSubcategories\": true, \"unlockedAtStart\": 0",
+                   {"subCategories[0]: no category of the group \"Nature\" is open at the first start (order numbers up to "
+                    "unlockedAtStart, 0)",
+                    "tasksData[1]: the category \"Quiz\" is in no group: the list never shows it while groups are on"},
+                   {"can never be opened"}},
+        UnlockCase{"a_category_nothing_opens",
+                   "\"enableLevelLocking\": true, \"unlockStep\": 0",
+                   {"tasksData[2]: the category \"Pairs\" can never be opened: with every category that opens finished, "
+                    "nothing more opens (unlockStep 0, unlockForEachFinished off)"},
+                   {"\"Animals\" can never", "\"Quiz\" can never", "no category of the group"}},
+        UnlockCase{"each_finished_category_opens_one",
+                   "\"enableLevelLocking\": true, \"enableSubcategories\": true, \"unlockedAtStart\": 1, "
+                   "\"unlockForEachFinished\": true",
+                   {}, {"can never be opened", "no category of the group"}},
+        UnlockCase{"locking_off_warns_of_nothing", "\"enableLevelLocking\": false, \"unlockStep\": 0",
+                   {}, {"can never be opened", "in no group"}}),
+    [](const ::testing::TestParamInfo<UnlockCase>& info) { return std::string(info.param.what); });
+
+TEST(ShippedPack, EveryGroupHasAnOpenCategoryAndEveryCategoryCanOpen) {
+    if (std::string(LEXIPIC_CONTENT_TOOL).empty()) GTEST_SKIP() << "lexipic-content is not built";
+    ToolRun r = runTool({"validate", std::string(LEXIPIC_SOURCE_DIR) + "/assets"});
+    EXPECT_EQ(r.code, 0) << r.output;
+    for (const char* part : {"open at the first start", "can never be opened", "in no group"})
+        EXPECT_EQ(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+}
+
 // Solid pictures, so that a cell's pixels say which picture went where.
 void solidPicture(const fs::path& p, uint32_t rgb, int w = 40, int h = 40) {
     auto t = eng::Texture::create(w, h);

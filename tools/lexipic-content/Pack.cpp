@@ -6,6 +6,7 @@
 #include "engine/core/Unicode.h"
 #include "game/data/LevelColors.h"
 #include "game/data/GameData.h"
+#include "game/save/Unlocking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -375,6 +376,73 @@ void checkLevelColors(const fs::path& assets, ValidationReport& report) {
     }
 }
 
+// What the category list opens for a new player, with the unlocking settings of the DataManager in
+// Scenes/scene0.json (the game's defaults for what it leaves out): a group whose card leads only to
+// locked categories at the first start, and a category that stays locked however the player plays.
+void checkUnlocking(const fs::path& assets, ValidationReport& report) {
+    GameSettings settings;
+    const Json scene = readJsonFile(assets / "Scenes/scene0.json");
+    const Json* authored = nullptr;
+    forEachObject(scene, "", [&](const Json& o, const std::string&) {
+        if (!authored) authored = componentOf(o, "DataManager");
+    });
+    if (authored) {
+        auto flag = [&](const char* name, bool& out) {
+            auto it = authored->find(name);
+            if (it != authored->end() && it->is_boolean()) out = it->get<bool>();
+        };
+        auto number = [&](const char* name, int& out) {
+            auto it = authored->find(name);
+            if (it != authored->end() && it->is_number_integer() && std::in_range<int>(it->get<long long>()))
+                out = static_cast<int>(it->get<long long>());
+        };
+        flag("enableLevelLocking", settings.enableLevelLocking);
+        flag("enableSubcategories", settings.enableSubcategories);
+        flag("unlockForEachFinished", settings.unlockForEachFinished);
+        number("unlockedAtStart", settings.unlockedAtStart);
+        number("unlockStep", settings.unlockStep);
+    }
+    if (!settings.enableLevelLocking) return;
+    const UnlockRules rules{settings.unlockStep, settings.unlockForEachFinished};
+    const std::string limit = " (order numbers up to unlockedAtStart, " + std::to_string(settings.unlockedAtStart) + ")";
+
+    for (const ContentFile& f : report.files) {
+        if (!f.readable) continue;
+        const std::string file = f.path.filename().string();
+        const LocalizationData& d = f.data;
+        auto indexOf = [&](const std::string& name) {
+            for (size_t i = 0; i < d.tasksData.size(); ++i)
+                if (d.tasksData[i].name == name) return i;
+            return d.tasksData.size();
+        };
+        const std::vector<UnlockCategory> view =
+            UnlockViewOf(d.tasksData, d.subCategories, settings.enableSubcategories, settings.unlockedAtStart);
+
+        if (settings.enableSubcategories) {
+            for (size_t g = 0; g < d.subCategories.size(); ++g) {
+                bool any = false, open = false;
+                for (const UnlockCategory& c : view)
+                    if (std::find(c.groups.begin(), c.groups.end(), static_cast<int>(g)) != c.groups.end()) {
+                        any = true;
+                        open = open || c.atStart;
+                    }
+                if (any && !open)
+                    report.warnings.push_back({file, at("subCategories", g), "no category of the group " + quoted(d.subCategories[g].localizedTitle) +
+                                                                          " is open at the first start" + limit});
+            }
+            for (const UnlockCategory& c : view)
+                if (c.groups.empty())
+                    report.warnings.push_back({file, at("tasksData", indexOf(c.name)), "the category " + quoted(c.name) +
+                                                                                      " is in no group: the list never shows it while groups are on"});
+        }
+        for (const std::string& name : NeverOpened(view, rules))
+            report.warnings.push_back({file, at("tasksData", indexOf(name)),
+                                       "the category " + quoted(name) + " can never be opened: with every category that opens finished, nothing "
+                                       "more opens (unlockStep " + std::to_string(settings.unlockStep) + ", unlockForEachFinished " +
+                                           (settings.unlockForEachFinished ? "on" : "off") + ")"});
+    }
+}
+
 }  // namespace
 
 std::string Problem::text() const {
@@ -505,6 +573,7 @@ ValidationReport validate(const fs::path& assets) {
         }
     }
     checkLevelColors(assets, report);
+    checkUnlocking(assets, report);
     return report;
 }
 

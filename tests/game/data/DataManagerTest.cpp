@@ -355,7 +355,7 @@ TEST(DataManagerSettings, AreReflectedUnderTheirNamesWithTheirDefaults) {
     const std::pair<const char*, nlohmann::json> defaults[] = {
         {"Languages", nlohmann::json::array()}, {"isContentStoredOnWebServer", false}, {"startCoins", 0},
         {"debugButton", false}, {"cloudSaveFolder", ""}, {"defaultWinReward", 0}, {"enableLevelLocking", false}, {"unlockedAtStart", 2},
-        {"unlockStep", 1}, {"enableSubcategories", false}, {"fullLettersCount", 0}, {"addSecondLineAfterXLetters", 12},
+        {"unlockStep", 1}, {"unlockForEachFinished", false}, {"enableSubcategories", false}, {"fullLettersCount", 0}, {"addSecondLineAfterXLetters", 12},
         {"isThirdRowRequired", false}, {"removeCleaningButtons", false},
         {"tapFieldTakesLetterBack", false}, {"wrongAnswerFeedback", false}, {"rightToLeftWords", false},
         {"disablePictureMoveInWithHand", false}, {"colors", nlohmann::json::array()},

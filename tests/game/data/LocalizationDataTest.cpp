@@ -156,6 +156,7 @@ TEST(LocalizationData, NamesAndCodePoints) {
     EXPECT_EQ(elementTypeName(static_cast<ElementType>(kElementTypeMax + 1)), nullptr);
     EXPECT_STREQ(elementTypeName(ElementType::quit_question), "quit_question");
     EXPECT_STREQ(elementTypeName(ElementType::categories_button), "categories_button");
+    EXPECT_STREQ(elementTypeName(ElementType::and_word), "and_word");
     EXPECT_TRUE(isReservedElementType(11) && isReservedElementType(48) && isReservedElementType(49));
     EXPECT_FALSE(isReservedElementType(47));
     EXPECT_EQ(parseGameType("fourimages"), GameType::FourImages);

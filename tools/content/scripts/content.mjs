@@ -27,7 +27,7 @@ const ELEMENT_TYPES = [
   'education_pixelate_button', 'education_pixelate_image', 'education_aim_button',
   'education_aim_image', 'education_description', 'education_bet', 'more_games_button', 'retry',
   null, null, 'get_more_coins', 'collect_reward', 'collect_reward_info', 'not_enough_coins',
-  'quit_question', 'categories_button'];
+  'quit_question', 'categories_button', 'unlock_hint', 'and_word'];
 
 const problems = [];  // collected so that one run lists every missing clue
 const fail = (msg) => { console.error(`content: ${msg}`); process.exit(1); };
@@ -233,7 +233,7 @@ function contentFor(lang, k) {
     localizedName: c.titles[k],
     gameType: c.mode === 'Mixed' ? 0 : GAME_TYPES.indexOf(c.mode),
     useMixedTypes: c.mode === 'Mixed',
-    orderNumber: index + 1,
+    orderNumber: c.order ?? index + 1,
     Levels: c.levels.map((l, i) => ({
       number: i + 1,
       rightAnswer: l.answers[lang],

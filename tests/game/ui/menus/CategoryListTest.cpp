@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
+#include "engine/io/Prefs.h"
 #include "engine/ui/Image.h"
 #include "tests/game/ui/menus/MenuFixture.h"
 
@@ -21,8 +22,10 @@ std::string spriteName(eng::SceneObject* card) {
     return s ? s->name() : std::string("<none>");
 }
 
+// The game's first unlocking rule (the sample pack opens one more per finished category instead).
 void plain(StartMenu& m) {
     m.dm->enableLevelLocking = false;
+    m.dm->unlockForEachFinished = false;
     m.dm->enableSubcategories = false;
     m.dm->withoutImage = false;
     m.dm->onlyText = false;
@@ -145,6 +148,109 @@ TEST(CategoryList, CardsShowNothingSolvedAllSolvedAndLocked) {
     m.h.step(1);
     EXPECT_EQ(m.h.takeSounds(), std::vector<std::string>{"wrong"});
     EXPECT_EQ(eng::scenes::activeIndex(), 0);
+}
+
+// The sample pack at the first start: one open category in every group.
+TEST(CategoryList, TheSampleOpensACategoryOfEveryGroupAtTheFirstStart) {
+    struct Case {
+        const char* group;
+        std::vector<std::string> open;  // titles of the group's open cards
+    };
+    const Case cases[] = {{"Nature", {"ANIMALS"}}, {"Food", {"FRUIT & VEG"}}, {"Everyday", {"VEHICLES"}}, {"Fun", {"SPORTS"}}};
+    StartMenu m;
+    m.openList();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m.tapCard(m.card(c.group))) << c.group;
+        m.h.step(1);
+        std::vector<std::string> open;
+        for (eng::SceneObject* card : m.shown())
+            if (StartMenu::text(card, "Text2") != "LOCKED") open.push_back(StartMenu::text(card, "Text1"));
+        EXPECT_EQ(open, c.open) << c.group;
+        ASSERT_TRUE(m.h.tap("Canvas/Directories/Header/Back"));
+        m.h.step(1);
+    }
+}
+
+// Finishing Animals opens Sea Life: its group card on the top level and its own card when the
+// group is first shown are celebrated, with one "trill" each; the next visit celebrates nothing.
+TEST(CategoryList, ACategoryOpenedSinceTheLastVisitIsCelebratedOnce) {
+    auto celebrating = [](eng::SceneObject* card) { return card && card->find("Celebration")->activeSelf(); };
+    StartMenu m;
+    m.progress("Animals", 26);
+    m.openList();
+    EXPECT_EQ(m.list()->newlyOpened, std::vector<std::string>{"Sea"});
+    EXPECT_TRUE(celebrating(m.card("Nature")));
+    EXPECT_FALSE(celebrating(m.card("Food")));
+    const std::vector<std::string> sounds = m.h.takeSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "trill"), 1);
+
+    ASSERT_TRUE(m.tapCard(m.card("Nature")));
+    m.h.step(1);
+    EXPECT_EQ(StartMenu::text(m.card("Sea Life"), "Text2"), "0/13");
+    EXPECT_TRUE(celebrating(m.card("Sea Life")));
+    EXPECT_FALSE(celebrating(m.card("Animals")));
+    EXPECT_EQ(m.h.takeSounds(), (std::vector<std::string>{"blup", "trill"}));
+    m.h.step(120);
+    EXPECT_FALSE(celebrating(m.card("Sea Life"))) << "a short celebration";
+    EXPECT_FLOAT_EQ(m.card("Sea Life")->rect.localScale.x, m.list()->directoryButtonTemplate->rect.localScale.x);
+
+    m.load();
+    m.h.takeSounds();
+    m.openList();
+    EXPECT_TRUE(m.list()->newlyOpened.empty());
+    EXPECT_FALSE(celebrating(m.card("Nature")));
+    m.h.step(2);
+    const std::vector<std::string> later = m.h.takeSounds();
+    EXPECT_EQ(std::count(later.begin(), later.end(), "trill"), 0);
+}
+
+// A locked card names what opens it in the player's language, on its own line and, when tapped, in
+// a toast beside the "wrong" sound.
+TEST(CategoryList, ALockedCardSaysWhatOpensIt) {
+    struct Case {
+        const char* language;
+        bool firstRule;     // the game's first rule instead of the sample's
+        const char* card;   // title in that language
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"english", false, "Garden", "Finish Animals and Sea Life"},
+        {"german", false, "Garten", "Schließe Tiere und Meerestiere ab"},
+        {"english", true, "Snacks & Sweets", "Finish Animals and Fruit & Veg"},
+    };
+    for (const Case& c : cases) {
+        StartMenu m({}, [&] {
+            StartMenu::consentConfirmed();
+            eng::Prefs::setString("language", c.language);
+        });
+        if (c.firstRule) {
+            plain(m);
+            m.dm->enableLevelLocking = true;
+            m.dm->unlockedAtStart = 2;
+            m.content({m.category("Animals", 1), m.category("Fruit", 2), m.category("Food", 3)});
+        }
+        m.openList();
+        eng::SceneObject* locked = m.card(c.card);
+        ASSERT_NE(locked, nullptr) << c.card;
+        EXPECT_EQ(StartMenu::text(locked, "Hint"), c.hint) << c.language;
+        EXPECT_TRUE(locked->find("Hint")->activeSelf());
+        EXPECT_FALSE(locked->find("Bar")->activeSelf()) << "the line takes the bar's place";
+        if (!c.firstRule) continue;
+
+        m.h.takeSounds();
+        ASSERT_TRUE(m.tapCard(locked));
+        m.h.step(1);
+        EXPECT_EQ(m.h.takeSounds(), std::vector<std::string>{"wrong"});
+        eng::SceneObject* toast = m.h.find("Canvas/LockedToast");
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(StartMenu::text(toast, "Text"), c.hint);
+        EXPECT_EQ(StartMenu::text(toast, "Title"), "SNACKS & SWEETS");
+        ASSERT_TRUE(m.tapCard(locked));
+        m.h.step(1);
+        EXPECT_EQ(eng::World::get().findAllNamed("LockedToast", true).size(), 1u) << "a second tap replaces the toast";
+        m.h.step(200);
+        EXPECT_EQ(m.h.find("Canvas/LockedToast"), nullptr) << "the toast goes by itself";
+    }
 }
 
 TEST(CategoryList, FinishedCategoriesWithoutPicturesShowTheirIconAndRefuseTaps) {
