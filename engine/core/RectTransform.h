@@ -37,6 +37,11 @@ struct RectTransform {
         const void* canvas = nullptr;   // the root canvas above (an engine::Canvas)
         bool inCanvas = false;
         bool valid = false;
+        // What this object and the active objects below it covered on screen at their last layout
+        // (each rectangle widened by its own size on every side, for text running over its box), so
+        // that a subtree wholly clipped away by a mask can be passed over.
+        Rect reach;
+        bool reachKnown = false;
         LayoutMemo() = default;
         LayoutMemo(const LayoutMemo&) {}
         LayoutMemo& operator=(const LayoutMemo&) {

@@ -192,10 +192,31 @@ struct Pass {
     bool force = false;  // the view changed: everything is computed again
     LayoutStats stats;
 };
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool hasEnabledMask(const SceneObject& o) {
+    if (!o.mayHave<RectMask>()) return false;
+    for (auto& c : o.components())
+        if (componentCast<RectMask>(c.get()) && c->enabled()) return true;
+    return false;
+}
 uint64_t gStamps = 0;
 LayoutStats gLastStats;
 
-void layoutTree(SceneObject& o, const Node* parent, const SceneObject* parentObj, uint64_t parentStamp, Pass& pass) {
+// `clip`: what the masks above leave visible on screen (nullptr: no mask above).
+void layoutTree(SceneObject& o, const Node* parent, const SceneObject* parentObj, uint64_t parentStamp, const Rect* clip,
+                Pass& pass) {
     RectTransform& r = o.rect;
     auto& memo = r.layoutMemo;
     if (!o.activeInHierarchy()) {
@@ -233,13 +254,38 @@ void layoutTree(SceneObject& o, const Node* parent, const SceneObject* parentObj
         memo.valid = true;
         ++pass.stats.computed;
     }
+    // Unchanged and wholly clipped away with everything below it: nothing of it can show or be hit,
+    // so it keeps what it has. It is walked again as soon as it moves (a scroll moves it) or the
+    // masks' view reaches it.
+    if (!compute && clip && memo.reachKnown && !overlaps(memo.reach, *clip)) {
+        ++pass.stats.culled;
+        return;
+    }
     if (LayoutGroup* g = o.mayHave<LayoutGroup>() ? activeLayoutGroup(o) : nullptr) {
         // Groups place their children from the children's content sizes, which no stamp covers:
         // they arrange every pass, and a child they move shows as a change of its own fields.
         g->arrange(n.rect);
         ++pass.stats.arranged;
     }
-    for (auto& c : o.children()) layoutTree(*c, &n, &o, memo.stamp, pass);
+    Rect inMask;
+    const Rect* childClip = clip;
+    if (hasEnabledMask(o)) {
+        inMask = clip ? intersect(*clip, r.screenRect) : r.screenRect;
+        childClip = &inMask;
+    }
+    const Rect& own = r.screenRect;
+    Rect reach{own.x - own.w, own.y - own.h, own.w * 3, own.h * 3};
+    for (auto& c : o.children()) {
+        auto& cm = c->rect.layoutMemo;
+        if (!c->activeInHierarchy()) {
+            cm.valid = false;  // as layoutTree would, without the call: long lists hide most of theirs
+            continue;
+        }
+        layoutTree(*c, &n, &o, memo.stamp, childClip, pass);
+        if (cm.reachKnown) reach = unite(reach, cm.reach);
+    }
+    memo.reach = reach;
+    memo.reachKnown = true;
 }
 
 }  // namespace
@@ -252,7 +298,7 @@ void layout() {
     Pass pass;
     pass.force = std::memcmp(view, now, sizeof now) != 0;
     std::memcpy(view, now, sizeof now);
-    for (auto& root : World::get().root().children()) layoutTree(*root, nullptr, nullptr, 0, pass);
+    for (auto& root : World::get().root().children()) layoutTree(*root, nullptr, nullptr, 0, nullptr, pass);
     gLastStats = pass.stats;
 }
 

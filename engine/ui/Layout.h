@@ -24,6 +24,11 @@
 // an object whose authored fields, parent and parent's rectangle are what they were at its last
 // computation keeps its computed fields (a root canvas is compared by what the screen and its
 // scaler make of it); layout groups and fitters run every pass, and what they move is a change.
+// Under a RectMask, an unchanged object whose subtree lay wholly outside the masks' view at its last
+// pass (each rectangle widened by its own size, for text running over its box) is passed over with
+// everything below it, so an idle scroll list costs its visible items, not its length: what changes
+// below such an object is laid out when the object moves (as scrolling moves it) or the view
+// reaches it.
 //
 // The query functions below compute from the authored fields up the parent chain at the time of the
 // call, so they are right even for an object created or moved this frame (before the pass ran);
@@ -42,10 +47,16 @@ namespace eng::ui {
 void layout();
 
 // What the last pass did: active objects visited, objects whose computed fields were computed
-// anew, layout groups that arranged their children. For tests and benchmarks.
+// anew, layout groups that arranged their children, and unchanged objects passed over with
+// everything below them because a mask clipped them all away. For tests and benchmarks.
 struct LayoutStats {
-    int visited = 0, computed = 0, arranged = 0;
+    int visited = 0, computed = 0, arranged = 0, culled = 0;
 };
+
+// Whether two screen rectangles share any point (edges included).
+inline bool overlaps(const Rect& a, const Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
 LayoutStats lastLayoutStats();
 
 // --- queries, computed now from the authored fields

@@ -92,18 +92,57 @@ void HorizontalOrVerticalLayoutGroup::reflect(FieldVisitor& f) {
 }
 
 namespace {
+// ui::minLayoutSize, preferredLayoutSize and flexibleLayoutSize at once, each component looked up once.
+ChildSizes layoutSizes(const SceneObject& obj, int axis) {
+    ChildSizes s;
+    const LayoutElement* e = elementOf(obj);
+    LayoutGroup* g = ui::activeLayoutGroup(obj);
+    const float setMin = e ? (axis == 0 ? e->minWidth : e->minHeight) : -1;
+    const float setPreferred = e ? (axis == 0 ? e->preferredWidth : e->preferredHeight) : -1;
+    const float setFlexible = e ? (axis == 0 ? e->flexibleWidth : e->flexibleHeight) : -1;
+    s.min = setMin >= 0 ? setMin : g ? g->minSize(axis) : 0;
+    float preferred = setPreferred;
+    if (preferred < 0) {
+        if (g) {
+            preferred = g->preferredSize(axis);
+        } else {
+            preferred = 0;
+            for (auto& c : obj.components()) {
+                if (!c->enabled()) continue;
+                if (auto* t = componentCast<Text>(c.get())) {
+                    preferred = along(t->preferredSize(), axis);
+                    break;
+                }
+                if (auto* i = componentCast<Image>(c.get())) {
+                    preferred = along(i->preferredSize(), axis);
+                    break;
+                }
+            }
+        }
+    }
+    s.preferred = std::max(preferred, s.min);
+    s.flexible = setFlexible >= 0 ? setFlexible : g ? g->flexibleSize(axis) : 0;
+    return s;
+}
+
 ChildSizes childSizes(const SceneObject& child, int axis, bool control, bool expand, const Rect& parentRect) {
     ChildSizes s;
     if (control) {
-        s.min = ui::minLayoutSize(child, axis);
-        s.preferred = ui::preferredLayoutSize(child, axis);
-        s.flexible = ui::flexibleLayoutSize(child, axis);
+        s = layoutSizes(child, axis);
     } else {
         s.min = s.preferred = along(ui::rectSizeIn(child.rect, parentRect), axis);
     }
     if (expand) s.flexible = std::max(s.flexible, 1.f);
     return s;
 }
+}  // namespace
+
+namespace {
+// The layout sizes of one child on both axes, taken once per pass (each lookup walks components).
+struct Kid {
+    SceneObject* obj;
+    ChildSizes sizes[2];
+};
 }  // namespace
 
 HorizontalOrVerticalLayoutGroup::Totals HorizontalOrVerticalLayoutGroup::totals(int axis, const Rect& rect) const {
@@ -147,34 +186,54 @@ float HorizontalOrVerticalLayoutGroup::flexibleSize(int axis) const {
 void HorizontalOrVerticalLayoutGroup::arrange(const Rect& rect) {
     const SceneObject* self = object();
     if (!self) return;
-    auto kids = ui::layoutChildren(*self);
+    // Reused from pass to pass: a long list arranges without allocating.
+    thread_local std::vector<Kid> kids;
+    kids.clear();
+    for (auto& c : self->children()) {
+        if (!c->activeSelf() || c->destroyPending()) continue;
+        if (auto* e = elementOf(*c); e && e->ignoreLayout) continue;
+        kids.push_back({c.get(), {}});
+    }
     if (kids.empty()) return;
     if (reverseArrangement) std::reverse(kids.begin(), kids.end());
-    for (SceneObject* c : kids) takeOver(*c, rect);
+    for (Kid& k : kids) takeOver(*k.obj, rect);
 
+    const int mainAxis = vertical_ ? 1 : 0;
     for (int axis = 0; axis < 2; ++axis) {
         const float size = sizeOn(rect, axis);
-        const bool control = controls(axis), expand = expands(axis);
+        const bool control = controls(axis);
+        // Taken once per axis, after the first axis is placed: a wrapped text's height follows the
+        // width it was just given.
+        for (Kid& k : kids) k.sizes[axis] = childSizes(*k.obj, axis, control, expands(axis), rect);
         const float pad = axis == 0 ? padding.horizontal() : padding.vertical();
-        if (axis != (vertical_ ? 1 : 0)) {
+        if (axis != mainAxis) {
             // Across the group: each child on its own, aligned.
             const float inner = size - pad;
-            for (SceneObject* c : kids) {
-                ChildSizes s = childSizes(*c, axis, control, expand, rect);
+            for (Kid& k : kids) {
+                const ChildSizes& s = k.sizes[axis];
                 float most = std::max(s.min, s.flexible > 0 ? size : s.preferred);
                 float required = std::clamp(inner, s.min, most);
                 float start = startOffset(axis, required, size);
                 if (control) {
-                    setChildAlongAxis(*c, axis, start, required);
+                    setChildAlongAxis(*k.obj, axis, start, required);
                 } else {
-                    float actual = along(c->rect.sizeDelta, axis);
-                    setChildAlongAxis(*c, axis, start + (required - actual) * alignmentOnAxis(axis), actual);
+                    float actual = along(k.obj->rect.sizeDelta, axis);
+                    setChildAlongAxis(*k.obj, axis, start + (required - actual) * alignmentOnAxis(axis), actual);
                 }
             }
             continue;
         }
         // Along the group: one after another.
-        Totals t = totals(axis, rect);
+        Totals t;
+        t.min = t.preferred = pad;
+        for (const Kid& k : kids) {
+            t.min += k.sizes[axis].min + spacing;
+            t.preferred += k.sizes[axis].preferred + spacing;
+            t.flexible += k.sizes[axis].flexible;
+        }
+        t.min -= spacing;
+        t.preferred -= spacing;
+        t.preferred = std::max(t.preferred, t.min);
         float pos = axis == 0 ? padding.left : padding.top;
         float perFlexible = 0;
         const float surplus = size - t.preferred;
@@ -184,14 +243,14 @@ void HorizontalOrVerticalLayoutGroup::arrange(const Rect& rect) {
         }
         float minToPreferred = 0;
         if (t.min != t.preferred) minToPreferred = std::clamp((size - t.min) / (t.preferred - t.min), 0.f, 1.f);
-        for (SceneObject* c : kids) {
-            ChildSizes s = childSizes(*c, axis, control, expand, rect);
+        for (Kid& k : kids) {
+            const ChildSizes& s = k.sizes[axis];
             float childSize = lerp(s.min, s.preferred, minToPreferred) + s.flexible * perFlexible;
             if (control) {
-                setChildAlongAxis(*c, axis, pos, childSize);
+                setChildAlongAxis(*k.obj, axis, pos, childSize);
             } else {
-                float actual = along(c->rect.sizeDelta, axis);
-                setChildAlongAxis(*c, axis, pos + (childSize - actual) * alignmentOnAxis(axis), actual);
+                float actual = along(k.obj->rect.sizeDelta, axis);
+                setChildAlongAxis(*k.obj, axis, pos + (childSize - actual) * alignmentOnAxis(axis), actual);
             }
             pos += childSize + spacing;
         }

@@ -433,3 +433,49 @@ TEST_F(UiLayout, APassComputesOnlyWhatChangedAndEveryChangeInTheSameFrame) {
     EXPECT_TRUE(rectNear(drawnAt, current));
     EXPECT_EQ(layouts, 1) << "only the update ran, before the first layout";
 }
+
+TEST_F(UiLayout, AMaskedListLaysOutWhatItShowsAndCatchesUpOnWhatScrollsIn) {
+    // A viewport of 300 units showing a list of 200 cards of 100 units, each with a label.
+    SceneObject* view = box(canvas(), "Viewport", {0, 0}, {400, 300});
+    view->addComponent<RectMask>();
+    SceneObject* list = box(view, "List", {0, 0}, {400, 20000}, {0.5f, 1}, {0.5f, 1});
+    list->rect.pivot = {0.5f, 1};
+    std::vector<SceneObject*> cards;
+    for (int i = 0; i < 200; ++i) {
+        SceneObject* card = box(list, "Card", {0, -50.f - 100 * i}, {400, 90}, {0.5f, 1}, {0.5f, 1});
+        box(card, "Label", {0, 0}, {300, 40});
+        cards.push_back(card);
+    }
+    ui::layout();
+    ASSERT_TRUE(rectNear(cards[150]->child(0)->rect.screenRect, ui::screenRect(*cards[150]->child(0))));
+    ui::layout();
+    EXPECT_GT(ui::lastLayoutStats().culled, 150) << "cards far out of the view are passed over";
+    EXPECT_LT(ui::lastLayoutStats().visited, 3 + 200 + 20) << "only the cards near the view are walked into";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        SceneObject* watched;
+    };
+    const Change changes[] = {
+        // Made while clipped away, seen as soon as the list scrolls there.
+        {"a culled card's label grows, then the list scrolls to it",
+         [&] {
+             cards[120]->child(0)->rect.sizeDelta.x = 360;
+             ui::layout();
+             list->rect.anchoredPosition.y = 100 * 120;
+         },
+         cards[120]->child(0)},
+        // The card itself moving into the view is a change of its own fields.
+        {"a culled card is moved into the view", [&] { cards[60]->rect.anchoredPosition.y = -100 * 120 - 150; },
+         cards[60]->child(0)},
+        {"the view grows over culled cards", [&] { view->rect.sizeDelta.y = 3000; }, cards[140]->child(0)},
+    };
+    for (const Change& k : changes) {
+        SCOPED_TRACE(k.what);
+        k.make();
+        ui::layout();
+        EXPECT_TRUE(rectNear(k.watched->rect.screenRect, ui::screenRect(*k.watched)));
+        EXPECT_TRUE(ui::overlaps(k.watched->rect.screenRect, view->rect.screenRect));
+    }
+}
