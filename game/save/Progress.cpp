@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/StaticState.h"
 #include "game/save/SaveManager.h"
@@ -50,16 +52,17 @@ std::vector<UnlockCategory> Progress::UnlockView() const {
     std::vector<UnlockCategory> view =
         UnlockViewOf(data_.levelsData, data_.subCategories, data_.enableSubcategories, data_.unlockedAtStart);
     if (!save_) return view;
-    const std::vector<std::string> saved = save_->GetUnlockedDirectories();
+    const std::vector<std::string> savedList = save_->GetUnlockedDirectories();
+    const std::unordered_set<std::string> saved(savedList.begin(), savedList.end());
+    std::unordered_map<std::string, const TasksDictionary*> content;
+    for (const TasksDictionary& t : data_.levelsData) content.emplace(t.name, &t);
     for (UnlockCategory& c : view) {
-        if (std::find(saved.begin(), saved.end(), c.name) == saved.end()) continue;
+        if (!saved.count(c.name)) continue;
         c.open = true;
         const std::shared_ptr<LevelInfo> record = save_->GetDirectoryState(c.name);
-        for (const TasksDictionary& t : data_.levelsData)
-            if (t.name == c.name) {
-                c.finished = !t.Levels.empty() && record && record->currentLevel - 1 >= static_cast<int>(t.Levels.size());
-                break;
-            }
+        if (auto t = content.find(c.name); t != content.end())
+            c.finished = !t->second->Levels.empty() && record &&
+                         record->currentLevel - 1 >= static_cast<int>(t->second->Levels.size());
     }
     return view;
 }
@@ -76,6 +79,8 @@ std::vector<std::string> Progress::UnlockEarned() {
 }
 
 std::vector<std::string> Progress::OpenersOf(const std::string& name) const { return Openers(UnlockView(), unlockRules(), name); }
+
+std::map<std::string, std::vector<std::string>> Progress::AllOpeners() const { return ::AllOpeners(UnlockView(), unlockRules()); }
 
 void Progress::SaveGameState(std::shared_ptr<LevelInfo> info) {
     if (!save_ || !info) return;

@@ -6,6 +6,7 @@
 // Without a save file (before the first start-up, or in a test that gives none) reads answer from
 // the content alone and writes do nothing.
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     // The categories to finish, in order, for the locked category `name` to open; empty when it is
     // open or nothing opens it.
     std::vector<std::string> OpenersOf(const std::string& name) const;
+    // `OpenersOf` every locked category that something opens, by name, worked out together.
+    std::map<std::string, std::vector<std::string>> AllOpeners() const;
     // Stores a level state and writes the save file.
     void SaveGameState(std::shared_ptr<LevelInfo> info);
     // Forgets the revealed letters of every category (their positions depend on the language).

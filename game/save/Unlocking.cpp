@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 namespace {
 
@@ -12,10 +13,11 @@ bool earning(const UnlockCategory& c) { return c.open && c.playable && c.finishe
 // at least one of the finitely many locked categories.
 void unlockAll(std::vector<UnlockCategory>& categories, const UnlockRules& rules) {
     for (;;) {
-        std::vector<std::string> opened = UnlockNow(categories, rules);
+        const std::vector<std::string> opened = UnlockNow(categories, rules);
         if (opened.empty()) return;
+        const std::unordered_set<std::string> now(opened.begin(), opened.end());
         for (auto& c : categories)
-            if (std::find(opened.begin(), opened.end(), c.name) != opened.end()) c.open = true;
+            if (now.count(c.name)) c.open = true;
     }
 }
 
@@ -57,7 +59,10 @@ std::vector<std::string> UnlockNow(const std::vector<UnlockCategory>& categories
     // The openings still owed, in all and per group. A group's debt sends its finished categories'
     // openings to its own locked categories; what no group can take goes to the next in order.
     long long owed = 0;
-    std::map<int, long long> debt;
+    int groupCount = 0;
+    for (const auto& c : categories)
+        for (int g : c.groups) groupCount = std::max(groupCount, g + 1);
+    std::vector<long long> debt(static_cast<size_t>(groupCount), 0);
     for (const auto& c : categories) {
         const long long earned = earning(c) ? static_cast<long long>(step) : 0;
         const long long spent = c.open && !c.atStart ? 1 : 0;
@@ -85,40 +90,103 @@ std::vector<std::string> UnlockNow(const std::vector<UnlockCategory>& categories
     return sorted;
 }
 
-std::vector<std::string> Openers(std::vector<UnlockCategory> categories, const UnlockRules& rules,
+namespace {
+
+// Plays as the player is taken to play for a locked category of `groups`: what the rule waits for,
+// under the first rule every open category, under the second one category at a time, of those
+// groups while they have one open. Each of `targets` gets the names played up to the round in
+// which it opened; one that never opens gets nothing.
+bool sharesAGroup(const UnlockCategory& c, const std::vector<int>& groups) {
+    return std::any_of(c.groups.begin(), c.groups.end(),
+                       [&](int g) { return std::find(groups.begin(), groups.end(), g) != groups.end(); });
+}
+
+void playThrough(std::vector<UnlockCategory> play, const UnlockRules& rules, const std::vector<int>& groups,
+                 std::vector<size_t> targets, std::vector<std::string> names,
+                 std::map<std::string, std::vector<std::string>>& out) {
+    auto sharesGroup = [&](const UnlockCategory& c) { return sharesAGroup(c, groups); };
+    for (size_t round = 0; round <= play.size() && !targets.empty(); ++round) {
+        std::vector<size_t> picks;
+        for (size_t i = 0; i < play.size(); ++i)
+            if (waiting(play[i]) && (!rules.forEachFinished || sharesGroup(play[i]))) picks.push_back(i);
+        if (rules.forEachFinished) {
+            if (picks.empty())
+                for (size_t i = 0; i < play.size() && picks.empty(); ++i)
+                    if (waiting(play[i])) picks.push_back(i);
+            if (picks.size() > 1) picks.resize(1);
+        }
+        if (picks.empty()) return;
+        for (size_t i : picks) {
+            play[i].finished = true;
+            names.push_back(play[i].name);
+        }
+        unlockAll(play, rules);
+        std::erase_if(targets, [&](size_t t) {
+            if (!play[t].open) return false;
+            out.emplace(play[t].name, names);
+            return true;
+        });
+    }
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<std::string>> AllOpeners(const std::vector<UnlockCategory>& categories,
+                                                          const UnlockRules& rules) {
+    // What the player is taken to play depends only on the target's groups (under the first rule
+    // not even on those): one play-through serves every locked category of the same groups.
+    std::map<std::vector<int>, std::vector<size_t>> targetsByGroups;
+    for (size_t i = 0; i < categories.size(); ++i)
+        if (!categories[i].open)
+            targetsByGroups[rules.forEachFinished ? categories[i].groups : std::vector<int>{}].push_back(i);
+    std::map<std::string, std::vector<std::string>> out;
+    if (!rules.forEachFinished) {
+        for (const auto& [groups, targets] : targetsByGroups) playThrough(categories, rules, groups, targets, {}, out);
+        return out;
+    }
+    // Under the second rule, a locked category whose groups have nothing waiting is reached through
+    // the categories in order, the same play for every such set of groups until one of its own
+    // waits: that play is made once, and a set of groups goes its own way from the round its
+    // groups have a category waiting. (One play per set of groups costs the square of the list
+    // per card.)
+    std::vector<UnlockCategory> play = categories;
+    std::vector<std::string> names;
+    std::map<std::vector<int>, std::vector<size_t>> pending = targetsByGroups;
+    auto resolveAndFork = [&] {
+        for (auto it = pending.begin(); it != pending.end();) {
+            const std::vector<int>& groups = it->first;
+            std::vector<size_t>& targets = it->second;
+            std::erase_if(targets, [&](size_t t) {
+                if (!play[t].open) return false;
+                out.emplace(play[t].name, names);
+                return true;
+            });
+            const bool ownWaits = std::any_of(play.begin(), play.end(),
+                                              [&](const UnlockCategory& c) { return waiting(c) && sharesAGroup(c, groups); });
+            if (!targets.empty() && ownWaits) playThrough(play, rules, groups, targets, names, out);
+            if (targets.empty() || ownWaits) it = pending.erase(it);
+            else ++it;
+        }
+    };
+    resolveAndFork();
+    for (size_t round = 0; round <= play.size() && !pending.empty(); ++round) {
+        auto next = std::find_if(play.begin(), play.end(), waiting);
+        if (next == play.end()) break;
+        next->finished = true;
+        names.push_back(next->name);
+        unlockAll(play, rules);
+        resolveAndFork();
+    }
+    return out;
+}
+
+std::vector<std::string> Openers(const std::vector<UnlockCategory>& categories, const UnlockRules& rules,
                                  const std::string& target) {
     auto at = std::find_if(categories.begin(), categories.end(), [&](const UnlockCategory& c) { return c.name == target; });
     if (at == categories.end() || at->open) return {};
-    const size_t t = static_cast<size_t>(at - categories.begin());
-    const std::vector<int> groups = at->groups;
-    auto sharesGroup = [&](const UnlockCategory& c) {
-        return std::any_of(c.groups.begin(), c.groups.end(),
-                           [&](int g) { return std::find(groups.begin(), groups.end(), g) != groups.end(); });
-    };
-
-    // The player is taken to play what the rule waits for: under the first rule every open
-    // category, under the second one category at a time, of the target's own groups while they
-    // have one open.
-    std::vector<std::string> names;
-    for (size_t round = 0; round <= categories.size(); ++round) {
-        std::vector<size_t> picks;
-        for (size_t i = 0; i < categories.size(); ++i)
-            if (waiting(categories[i]) && (!rules.forEachFinished || sharesGroup(categories[i]))) picks.push_back(i);
-        if (rules.forEachFinished) {
-            if (picks.empty())
-                for (size_t i = 0; i < categories.size() && picks.empty(); ++i)
-                    if (waiting(categories[i])) picks.push_back(i);
-            if (picks.size() > 1) picks.resize(1);
-        }
-        if (picks.empty()) return {};
-        for (size_t i : picks) {
-            categories[i].finished = true;
-            names.push_back(categories[i].name);
-        }
-        unlockAll(categories, rules);
-        if (categories[t].open) return names;
-    }
-    return {};
+    std::map<std::string, std::vector<std::string>> out;
+    playThrough(categories, rules, at->groups, {static_cast<size_t>(at - categories.begin())}, {}, out);
+    return out.empty() ? std::vector<std::string>{} : out.begin()->second;
 }
 
 std::vector<std::string> NeverOpened(std::vector<UnlockCategory> categories, const UnlockRules& rules) {

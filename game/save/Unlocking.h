@@ -10,6 +10,7 @@
 //   is kept from the states alone: the categories opened beyond those open from the start never
 //   outnumber `unlockStep` × the finished ones.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,12 @@ std::vector<std::string> UnlockNow(const std::vector<UnlockCategory>& categories
 // The categories to finish, in the order to play them, for the locked category `target` to open:
 // the open categories ahead of it that the rule waits for, and the locked ones between that open on
 // the way. Empty when `target` is open, unknown, or cannot be opened by finishing anything.
-std::vector<std::string> Openers(std::vector<UnlockCategory> categories, const UnlockRules& rules,
+std::vector<std::string> Openers(const std::vector<UnlockCategory>& categories, const UnlockRules& rules,
                                  const std::string& target);
+// `Openers` of every locked category that can be opened, by name, at the cost of one play-through
+// per distinct set of groups rather than one per category (a list of hundreds of cards asks for all).
+std::map<std::string, std::vector<std::string>> AllOpeners(const std::vector<UnlockCategory>& categories,
+                                                          const UnlockRules& rules);
 
 // The categories that stay locked however the player plays: the rule applied while finishing every
 // open category that has levels, until nothing more opens.

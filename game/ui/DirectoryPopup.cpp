@@ -135,10 +135,15 @@ void DirectoryPopup::BuildDirectories() {
             }
         }
 
+        // Worked out for every locked card at once: one by one the cost grows with the square of the list.
+        openers_.reset();
+        if (dm->enableLevelLocking)
+            if (const Progress* progress = Progress::Instance) openers_ = progress->AllOpeners();
         for (const auto& category : sorted) {
             eng::SceneObject* button = eng::instantiate(*directoryButtonTemplate, object());
             SetDirectoryData(button, category.name);
         }
+        openers_.reset();
 
         if (dm->enableSubcategories) {
             // Keys are copied: filling a group card files it into the "main" pool.
@@ -409,7 +414,10 @@ std::string DirectoryPopup::UnlockHint(const std::string& dirName) const {
     const Progress* progress = Progress::Instance;
     if (!dm || !progress || !dm->localizedText.count(ElementType::unlock_hint)) return {};
     std::vector<std::string> titles;
-    for (const std::string& name : progress->OpenersOf(dirName))
+    const std::vector<std::string> openers = openers_ ? (openers_->count(dirName) ? openers_->at(dirName)
+                                                                              : std::vector<std::string>{})
+                                                      : progress->OpenersOf(dirName);
+    for (const std::string& name : openers)
         for (const TasksDictionary& c : dm->levelsData)
             if (c.name == name) {
                 titles.push_back(c.localizedName);

@@ -32,6 +32,7 @@
 // "Celebration" (an overlay: the image "Rim" and any number of images "Star", each authored where
 // its burst ends), all inactive in the template.
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +153,8 @@ private:
     static bool WithoutPictures(GameType type);
 
     bool built_ = false;
+    // While the cards are built: what opens each locked category (see `Progress::AllOpeners`).
+    std::optional<std::map<std::string, std::vector<std::string>>> openers_;
     // Cards of newly opened categories inside groups, celebrated when their group is first shown.
     std::vector<eng::Ref<eng::SceneObject>> toCelebrate_;
     eng::Ref<eng::SceneObject> toast_;

@@ -68,10 +68,19 @@ TEST(Unlocking, WhatToFinishForALockedCategory) {
         {"first rule: two rounds", first, {"A::s", "C::-", "D::-"}, "D", {"A", "C"}},
         {"each: the own group's chain", each, {"A:0:s", "B:1:s", "C:0:-", "D:1:-", "E:0:-"}, "E", {"A", "C"}},
         {"each: another group's category when the own group has none open", each, {"A:0:s", "C:1:-"}, "C", {"A"}},
+        {"each: through the other groups in order until one of its own opens", each,
+         {"A:0:s", "B:1:-", "C:2:-", "D:1:-", "E:2:-"}, "E", {"A", "B", "C", "D"}},
         {"an open category needs nothing", each, {"A:0:s"}, "A", {}},
         {"nothing opens it", {0, false}, {"A::s", "B::-"}, "B", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Openers(view(c.categories), c.rules, c.target), c.openers) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Openers(view(c.categories), c.rules, c.target), c.openers) << c.what;
+        // Worked out for all locked categories together, the target's answer is the same.
+        const auto all = AllOpeners(view(c.categories), c.rules);
+        EXPECT_EQ(all.count(c.target) ? all.at(c.target) : Names{}, c.openers) << c.what << " (all at once)";
+        for (const auto& [name, openers] : all)
+            EXPECT_EQ(Openers(view(c.categories), c.rules, name), openers) << c.what << ": " << name;
+    }
 }
 
 TEST(Unlocking, NamesAreJoinedWithTheLanguagesWord) {
