@@ -353,7 +353,7 @@ TEST(DataManagerSettings, AreReflectedUnderTheirNamesWithTheirDefaults) {
     DataManager dm;
     nlohmann::json j = eng::dumpComponent(dm);
     const std::pair<const char*, nlohmann::json> defaults[] = {
-        {"Languages", nlohmann::json::array()}, {"isContentStoredOnWebServer", false}, {"startCoins", 0},
+        {"Languages", nlohmann::json::array()}, {"languageNames", nlohmann::json::object()}, {"isContentStoredOnWebServer", false}, {"startCoins", 0},
         {"debugButton", false}, {"cloudSaveFolder", ""}, {"defaultWinReward", 0}, {"enableLevelLocking", false}, {"unlockedAtStart", 2},
         {"unlockStep", 1}, {"unlockForEachFinished", false}, {"enableSubcategories", false}, {"fullLettersCount", 0}, {"addSecondLineAfterXLetters", 12},
         {"isThirdRowRequired", false}, {"removeCleaningButtons", false},
