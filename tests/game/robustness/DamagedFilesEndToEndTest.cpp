@@ -133,9 +133,9 @@ GameRun play(const Case& c) {
 // Commands that bring the start menu up, pick the language and confirm the consent dialog (two
 // pages) of a first start and open the category list; answer kAfterList is the first after them.
 const std::vector<std::string> kOpenList = {"waitfor Canvas/Buttons/Play 10", "wait 2",
-                                            "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
                                             "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
                                             "tap Canvas/GDPR_dialog/Panel/Confirm", "step 2",
+                                            "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
                                             "tap Canvas/Buttons/Play", "step 10"};
 const size_t kAfterList = kOpenList.size();
 std::vector<std::string> openListThen(std::vector<std::string> more) {
@@ -145,13 +145,13 @@ std::vector<std::string> openListThen(std::vector<std::string> more) {
 }
 
 // A start on a save file that held no record: the start menu comes up (answer 0) under the notice
-// (its text is answer 2), which is closed before the first start's language and consent are
+// (its text is answer 2), which is closed before the first start's consent and language are
 // answered and the category list is opened.
 const std::vector<std::string> kNoticeThenOpenList = {"waitfor Canvas/Buttons/Play 10", "waitfor Canvas/Notice/Panel/OK 5",
                                                       "tree Canvas/Notice/Panel/Message", "tap Canvas/Notice/Panel/OK",
-                                                      "wait 2", "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
-                                                      "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
+                                                      "wait 2", "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
                                                       "tap Canvas/GDPR_dialog/Panel/Confirm", "step 2",
+                                                      "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
                                                       "tap Canvas/Buttons/Play", "step 10"};
 bool toldWhereTheCopyIs(const GameRun& r) {
     return r.text(2).find("could not be read") != std::string::npos &&
