@@ -196,7 +196,9 @@ const Case kCases[] = {
     {"save_huge_numbers",
      [](GameRun& r) { writeAll(r.data() / "saves.json", SaveManager::toHex(fixture("saves-huge-numbers.json"))); }, false,
      "--category Animals",
-     {"waitfor Canvas/TopBar/Level/Text 10", "wait 1.5", "tree Canvas/TopBar/Coins/CoinText", "tree Canvas/TopBar/Level/Text"},
+     // Read before the revealed letters finish the level: its popup then shows the balance after
+     // the (damaged) stake's reward.
+     {"waitfor Canvas/TopBar/Level/Text 10", "step 5", "tree Canvas/TopBar/Coins/CoinText", "tree Canvas/TopBar/Level/Text"},
      0, {"coinsCount: 1e+30 is out of range; 2147483647 is used", "lettersOppened: 99999999999 is out of range"},
      [](const GameRun& r) {
          EXPECT_EQ(r.text(2), "2147483647") << "the coins are held at the limit";
