@@ -48,7 +48,10 @@ int AddCoins(int balance, long long amount) {
 }
 
 void SetCoinsText() {
-    if (UIManager::levelCompleted) return;
+    if (!UIManager::levelCompleted) ShowCoinsText();
+}
+
+void ShowCoinsText() {
     eng::SceneObject* label = eng::World::get().findWithTag("coinText");
     if (!label) return;
     if (auto* anim = label->getComponent<eng::Animator>()) anim->play("coinDrag");

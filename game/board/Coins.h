@@ -18,8 +18,11 @@ void RewardCoins(int value, bool sound);
 int AddCoins(int balance, long long amount);
 
 // Shows the balance on the scene object tagged "coinText", counting to it (CoinCounter), and nudges
-// it (animator state "coinDrag"). Does nothing once the level is completed, so the win popup's count-up is not spoiled.
+// it (animator state "coinDrag"). Does nothing once the level is completed: the level-complete popup
+// counts the label up to the new balance itself (ShowCoinsText) when it opens.
 void SetCoinsText();
+// SetCoinsText also once the level is completed.
+void ShowCoinsText();
 // True when the balance covers hint `hint`'s price (equal is enough); otherwise plays "wrong"
 // (only when `isSoundNeeded`) and nudges the coin label.
 bool EnoughCoinsForHint(int hint);

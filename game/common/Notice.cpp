@@ -7,10 +7,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/common/Common.h"
+#include "game/common/KeyNavigation.h"
 
 namespace Common {
 
-eng::SceneObject* Notice(const std::string& message) {
+eng::SceneObject* Notice(const std::string& message, const std::string& button) {
     eng::SceneObject* canvas = getRootTransform();
     if (!canvas) {
         eng::log::error("No scene object tagged main_canvas for the notice; it said: " + message);
@@ -35,19 +36,23 @@ eng::SceneObject* Notice(const std::string& message) {
     ok->rect.anchoredPosition = {0, -210};
     ok->rect.sizeDelta = {340, 130};
     ok->addComponent<eng::Image>()->color = eng::Color::rgba(0x2EBD6BFF);
-    auto* button = ok->addComponent<eng::Button>();
+    auto* okButton = ok->addComponent<eng::Button>();
     eng::SceneObject* caption = ok->addChild("Text");
     caption->rect.stretch();
     auto* t = caption->addComponent<eng::Text>();
-    t->text = "OK";
+    t->text = button;
     t->fontSize = 56;
     t->alignment = eng::TextAnchor::MiddleCenter;
     t->color = eng::Color::white();
     t->raycastTarget = false;
 
     eng::SceneObject* notice = canvas->adopt(std::move(root));
+    // Enter and Escape answer it as OK does, not the screen under it.
+    KeyScreen& keys = KeyScreen::of(notice);
+    keys.main.set(okButton);
+    keys.back.set(okButton);
     eng::Ref<eng::SceneObject> self(notice);
-    button->connect(button->onClick, [self] {
+    okButton->connect(okButton->onClick, [self] {
         if (eng::SceneObject* o = self.get()) eng::World::get().destroy(o);
     });
     eng::log::info("Notice: " + message);

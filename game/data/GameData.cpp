@@ -71,6 +71,21 @@ const bool kStaticsReset = eng::StaticState::add("GameData", [] {
 
 void GameSettings::reflectSettings(eng::FieldVisitor& f) {
     f.field("Languages", Languages);
+    {
+        nlohmann::json names = nlohmann::json::object();
+        for (const auto& [language, name] : languageNames) names[language] = name;
+        const nlohmann::json before = names;
+        f.field("languageNames", names);
+        if (names != before) {
+            languageNames.clear();
+            if (names.is_object()) {
+                for (auto& [language, name] : names.items())
+                    if (name.is_string()) languageNames[language] = name.get<std::string>();
+            } else {
+                eng::log::error("DataManager.languageNames: expected an object");
+            }
+        }
+    }
     f.field("isContentStoredOnWebServer", isContentStoredOnWebServer);
     f.field("httpStorageUrl", httpStorageUrl);
     f.field("connectionCheckUrl", connectionCheckUrl);

@@ -43,6 +43,10 @@ struct AnotherPublisherGame {
 struct GameSettings {
     // Content and languages. The first language is the default one; there must be at least one.
     std::vector<std::string> Languages;
+    // What the language chooser calls each language, by language ("german": "Deutsch"): its name in
+    // itself, so that a player finds their own. Authored as an object; a language not listed is
+    // called by its content name.
+    std::map<std::string, std::string> languageNames;
     bool isContentStoredOnWebServer = false;
     std::string httpStorageUrl = "https://content.example.com/lexipic/";  // placeholder: set per game
     // Asked (HEAD) before the content server to tell "no internet" from "no server": a public address
@@ -148,6 +152,12 @@ struct GameSettings {
 
     // A choose-an-answer level without a picture, or a text-clue level with the clue alone: such
     // levels show the category icon where others show a picture.
+    // The chooser's name of `language` (see languageNames).
+    const std::string& LanguageName(const std::string& language) const {
+        auto it = languageNames.find(language);
+        return it != languageNames.end() && !it->second.empty() ? it->second : language;
+    }
+
     bool WithoutPictures(GameType type) const {
         return (type == GameType::ChoseAnAnswer && withoutImage) || (type == GameType::ImageText && onlyText);
     }

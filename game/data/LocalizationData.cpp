@@ -23,7 +23,8 @@ constexpr std::array<const char*, kElementTypeMax + 1> kElementTypeNames = {
     "education_pixelate_button", "education_pixelate_image", "education_aim_button",
     "education_aim_image", "education_description", "education_bet", "more_games_button", "retry",
     nullptr, nullptr, "get_more_coins", "collect_reward", "collect_reward_info",
-    "not_enough_coins", "quit_question", "categories_button", "unlock_hint", "and_word"};
+    "not_enough_coins", "quit_question", "categories_button", "unlock_hint", "and_word",
+    "save_started_over", "damaged_copy_kept"};
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -90,10 +90,12 @@ enum class ElementType : int {
     categories_button = 55,
     unlock_hint = 56,  // what opens a locked category: "{0}" is the list of categories to finish
     and_word = 57,     // the word before the last of a list of names
+    save_started_over = 58,  // the notice of a save file that could not be read
+    damaged_copy_kept = 59,  // its second line: "{0}" is where the damaged file was kept
 };
-inline constexpr int kElementTypeMax = 57;
+inline constexpr int kElementTypeMax = 59;
 
-// The key's name ("continue_button"), or nullptr for a reserved value or one outside 0-57.
+// The key's name ("continue_button"), or nullptr for a reserved value or one outside 0-59.
 const char* elementTypeName(ElementType key);
 // True for 11, 48 and 49.
 bool isReservedElementType(int value);

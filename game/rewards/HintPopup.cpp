@@ -133,22 +133,34 @@ void HintPopup::start() {
 }
 
 namespace {
-// Once the flip back is over the folded video side goes, or it would still take the hints' taps.
-eng::Task hideVideoSideAfterFlip(eng::Ref<eng::Animator> anim, eng::Ref<eng::SceneObject> side) {
+// Once the flip back is over the folded video side goes, or it would still take the hints' taps,
+// and the share button of the hints side comes back.
+eng::Task hideVideoSideAfterFlip(eng::Ref<eng::Animator> anim, eng::Ref<eng::SceneObject> side,
+                                 eng::Ref<eng::SceneObject> share) {
     co_await eng::WaitUntil([anim] { return !anim || !anim->isInState("adFlipBack"); });
-    if (anim && side && !anim->isInState("adFlip")) side->setActive(false);
+    if (!anim || anim->isInState("adFlip")) co_return;
+    if (side) side->setActive(false);
+    if (share) share->setActive(true);
 }
 }  // namespace
 
 void HintPopup::Flip(bool toVideoSide) {
     eng::SceneObject* side = object()->find("ADcanvas");
     if (side && toVideoSide) side->setActive(true);
+    // The share button belongs to the hints side; it sits beside the panel, so the flip does not fold it.
+    eng::SceneObject* shareObject = share ? share->object() : nullptr;
+    if (shareObject && toVideoSide) shareObject->setActive(false);
     BoardSound::Play("blup");
     auto* anim = getComponent<eng::Animator>();
-    if (!anim) return;
+    if (!anim) {
+        if (shareObject && !toVideoSide) shareObject->setActive(true);
+        return;
+    }
     anim->play(toVideoSide ? "adFlip" : "adFlipBack");
-    if (!toVideoSide && side)
-        startTask(hideVideoSideAfterFlip(eng::Ref<eng::Animator>(anim), eng::Ref<eng::SceneObject>(side)), "HideVideoSide");
+    if (!toVideoSide)
+        startTask(hideVideoSideAfterFlip(eng::Ref<eng::Animator>(anim), eng::Ref<eng::SceneObject>(side),
+                                         eng::Ref<eng::SceneObject>(shareObject)),
+                  "HideVideoSide");
 }
 
 void HintPopup::update() { refreshAffordability(); }
@@ -202,6 +214,8 @@ void HintPopup::markHint(size_t i, bool unaffordable) {
 
 void HintPopup::onDisable() {
     if (eng::SceneObject* ad = object()->find("ADcanvas")) ad->setActive(false);
+    // Closed on the video side: the next opening shows the hints side, and its share button.
+    if (eng::Button* b = share.get()) b->object()->setActive(true);
     LevelManager::isPaused = false;
     // A share asked for through the share button runs now that the popup is closed.
     if (auto* board = eng::World::get().findObjectOfType<UIManager>()) board->CheckForSharing();

@@ -9,7 +9,8 @@
 // Escape (the close button of the hints side, the back button of the video side) close it. On choose-an-answer
 // levels the three hints are the answer hints (remove one, remove two, a chance to mistake); with
 // sharing on and a platform that can hand a picture over (BoardModes::canShare), a share button sits
-// first in the popup and closes it with a share request that the board carries out.
+// first in the popup and closes it with a share request that the board carries out; it belongs to
+// the hints side, hidden while the video side is shown.
 //
 // With `markUnaffordableHints` a hint the balance does not cover says so: the price "Image" of its
 // button is dimmed, the button's child "NotEnough" (a line with the text key not_enough_coins) is

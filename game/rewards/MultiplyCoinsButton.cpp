@@ -75,8 +75,9 @@ void MultiplyCoinsButton::onAdFinish(const std::string& placement, eng::ShowResu
         const int levelCoins = LevelManager::completeLvlCoins;
         const int multiplier = GameData::Instance ? GameData::Instance->coinsMultiplayer : 2;
         const int bonus = Bonus(levelCoins, multiplier, LevelManager::type);
-        OnRewardMultiplied.raise(Common::AddCoins(levelCoins, bonus));
+        // Paid first, so that the popup told of it shows the balance with the bonus.
         Common::EarnCoins(bonus, true);
+        OnRewardMultiplied.raise(Common::AddCoins(levelCoins, bonus));
     }
     ended_ = true;
     object()->setActive(false);

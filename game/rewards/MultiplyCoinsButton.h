@@ -9,8 +9,8 @@
 //
 // When the video ends the button goes away, whatever the result. Finished pays the bonus once:
 // (coinsMultiplayer − 1) × completeLvlCoins, or × completeLvlCoins / 2 (the stake) on
-// choose-an-answer levels, whose reward is twice the stake; OnRewardMultiplied then tells the popup
-// the level's reward as now paid in all. Skipped or Failed pay nothing. Callbacks for videos it did
+// choose-an-answer levels, whose reward is twice the stake; OnRewardMultiplied then (the bonus
+// already in the balance) tells the popup the level's reward as now paid in all. Skipped or Failed pay nothing. Callbacks for videos it did
 // not ask for, and repeated ones, change nothing.
 //
 // Without video ads in the settings (`videoAds` off, or `adMob` on) the button is not shown.

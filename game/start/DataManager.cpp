@@ -271,9 +271,19 @@ void DataManager::update() {
                    ms(times_.parseMs) + " ms, pictures " + ms(times_.picturesMs) + " ms)");
     // Told once the menu is up, over it: the save file's own start-over was logged when it was read.
     if (saveInstance_ && saveInstance_->startedOver()) {
+        // A content pack without these texts still tells the player, in English.
+        auto text = [this](ElementType key, const char* english) {
+            auto it = localizedText.find(key);
+            return it != localizedText.end() && !it->second.empty() ? it->second : std::string(english);
+        };
         const std::string& copy = saveInstance_->damagedCopy();
-        Common::Notice("Your saved progress could not be read, so the game starts afresh." +
-                       (copy.empty() ? std::string() : "\nThe damaged file was kept as " + copy + "."));
+        std::string message = text(ElementType::save_started_over, "Your saved progress could not be read, so the game starts afresh.");
+        if (!copy.empty()) {
+            std::string kept = text(ElementType::damaged_copy_kept, "The damaged file was kept as {0}.");
+            if (size_t at = kept.find("{0}"); at != std::string::npos) kept.replace(at, 3, copy);
+            message += "\n" + kept;
+        }
+        Common::Notice(message, text(ElementType::confirm, "OK"));
     }
 }
 

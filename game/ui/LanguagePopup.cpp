@@ -76,7 +76,7 @@ void LanguagePopup::SpawnLanguageButton(const std::string& item) {
     // Named by its language, so that the automation driver can tap one by name.
     made->name = item;
     if (eng::SceneObject* t = made->find("Text"))
-        for (auto* text : t->getComponentsInChildren<eng::Text>()) text->text = eng::unicode::toUpper(item);
+        for (auto* text : t->getComponentsInChildren<eng::Text>()) text->text = eng::unicode::toUpper(dm->LanguageName(item));
     if (eng::SceneObject* mark = made->find("Mark")) mark->setActive(!item.empty() && item == SystemLanguage());
     try {
         // The flag goes on the child "Flag" when the template has one (the button itself is the card).

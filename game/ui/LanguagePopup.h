@@ -1,7 +1,7 @@
 // LanguagePopup — the start menu's language chooser: one button per language the game offers
 // (`GameData::Languages`, in order), each an instance of the packed template "Language" with the
-// language's name in upper case in its child "Text" and its flag on its child "Flag" (on the button
-// itself when there is no such child).
+// language's own name (`GameData::languageNames`) in upper case in its child "Text" and its flag on
+// its child "Flag" (on the button itself when there is no such child).
 //
 // A tap on a language stores it as the preference "language" (and "lang_chosen" = 1), resets the
 // revealed letters of every category in the save (they belong to the old language's answers),

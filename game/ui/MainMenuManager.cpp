@@ -15,6 +15,7 @@
 #include "game/board/LevelManager.h"
 #include "game/start/DataManager.h"
 #include "game/common/Common.h"
+#include "game/ui/ConsentPopups.h"
 #include "game/ui/DebugButton.h"
 #include "game/ui/DirectoryPopup.h"
 #include "game/common/MenuSound.h"
@@ -235,10 +236,27 @@ void MainMenuManager::ClearSavedData() {
 }
 
 void MainMenuManager::OpenLanguagePopup() {
-    if (eng::SceneObject* popup = languagePopup.get())
-        popup->setActive(true);
-    else
+    eng::SceneObject* popup = languagePopup.get();
+    if (!popup) {
         eng::log::info("This start menu has no language chooser");
+        return;
+    }
+    if (eng::World::get().findObjectOfType<GDPRdialog>()) {
+        if (!chooserWaiting_) {
+            chooserWaiting_ = true;
+            startTask(openChooserAfterConsent(eng::Ref<MainMenuManager>(this)), "OpenLanguagePopup");
+        }
+        return;
+    }
+    popup->setActive(true);
+}
+
+eng::Task MainMenuManager::openChooserAfterConsent(eng::Ref<MainMenuManager> self) {
+    co_await eng::WaitUntil([] { return !eng::World::get().findObjectOfType<GDPRdialog>(); });
+    if (MainMenuManager* menu = self.get()) {
+        menu->chooserWaiting_ = false;
+        menu->OpenLanguagePopup();
+    }
 }
 
 std::string MainMenuManager::AboutAddress() {

@@ -1,6 +1,7 @@
 // MainMenuManager — the start menu of scene 0: the main buttons (play, about, exit, music, sounds,
 // language, consent), the optional buttons the settings ask for (more games, cloud saves, debug),
-// the consent dialog at first start, and the category list panel it opens and closes.
+// the consent dialog at first start (and after it the language chooser, when no language is chosen
+// yet), and the category list panel it opens and closes.
 //
 // On creation it adds the cloud-save button ("GP_button") and, with `debugButton` on, the debug reset
 // button ("DebugButton", game/ui/DebugButton.h) under `mainTransform`; the game data (DataManager) is read then if
@@ -48,7 +49,9 @@ public:
     void BackHandler();
     // Deletes the save file "saves.json" of the persistent data folder, when there is one.
     static void ClearSavedData();
-    // Opens the language chooser (the language button; also the game data at a first start).
+    // Opens the language chooser (the language button; also the game data at a first start). While
+    // the first-start consent dialog is open the chooser waits for it to close: consent is asked
+    // first, and the two are never stacked.
     void OpenLanguagePopup();
 
     // Set by the in-game menu before it returns here: open on the category list, at the group of
@@ -68,6 +71,7 @@ protected:
 
 private:
     static eng::Task initializeTask(eng::Ref<MainMenuManager> self);
+    static eng::Task openChooserAfterConsent(eng::Ref<MainMenuManager> self);
     // The creation steps (cloud-save and debug buttons); they need the game data.
     void AddCreationButtons();
     // What Initialize does once the game data and the sound player are there.
@@ -75,4 +79,5 @@ private:
 
     bool creationDone_ = false;
     bool wired_ = false;
+    bool chooserWaiting_ = false;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/resources/Registry.h"
 #include "game/board/LevelManager.h"
+#include "game/board/Coins.h"
 #include "game/rewards/MultiplyCoinsButton.h"
 #include "game/start/DataManager.h"
 #include "game/common/MenuSound.h"
@@ -26,7 +27,9 @@ void SimpleWinPopup::awake() {
     if (cost) cost->text = WinPopup::CostText(coins);
     connect(MultiplyCoinsButton::OnRewardMultiplied, [label = cost](int total) {
         if (eng::Text* t = label.get()) t->text = WinPopup::CostText(total);
+        Common::ShowCoinsText();
     });
+    Common::ShowCoinsText();
     if (eng::Button* b = continueButton.get()) {
         eng::CompRef<eng::Button> ref = continueButton;
         connect(b->onClick, [ref] { WinPopup::Continue(ref.get()); });

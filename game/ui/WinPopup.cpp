@@ -14,6 +14,7 @@
 #include "game/board/LevelFlow.h"
 #include "game/board/LevelManager.h"
 #include "game/board/UIManager.h"
+#include "game/board/Coins.h"
 #include "game/rewards/MultiplyCoinsButton.h"
 #include "game/start/DataManager.h"
 #include "game/common/Common.h"
@@ -129,6 +130,7 @@ void WinPopup::Initialize() {
     if (cost) cost->text = CostText(coins);
     connect(MultiplyCoinsButton::OnRewardMultiplied, [label = cost](int total) {
         if (eng::Text* t = label.get()) t->text = CostText(total);
+        Common::ShowCoinsText();
     });
 
     // 8. Continue.
@@ -137,12 +139,13 @@ void WinPopup::Initialize() {
         connect(b->onClick, [ref] { Continue(ref.get()); });
     }
 
-    // 9. The coin counter stays over the popup.
+    // 9. The coin counter stays over the popup, and counts up to the balance with the reward.
     if (eng::SceneObject* label = eng::World::get().findWithTag("coinText"))
         if (auto* canvas = label->getComponentInParent<eng::Canvas>()) {
             canvas->sortingOrder = 1;
             if (!canvas->isRootCanvas()) canvas->overrideSorting = true;
         }
+    Common::ShowCoinsText();
 
     // 10.
     MenuSound::Play("finish");

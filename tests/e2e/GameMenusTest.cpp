@@ -78,9 +78,9 @@ TEST(GameMenus, PlaysALevelFromTheStartMenuAndShowsTheProgress) {
     const std::string list = "Canvas/Directories/Frame/Scroll/Viewport/List/DirectoryButton#";
     const std::string group = list + std::to_string(s.group), card = list + std::to_string(s.card);
     std::vector<std::string> commands = {
-        "waitfor Canvas/Buttons/Play 10", "wait 2", "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
-        "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
-        "tap Canvas/GDPR_dialog/Panel/Confirm", "step 2", "tap Canvas/Buttons/Play", "step 5", "tap " + group, "step 5",
+        "waitfor Canvas/Buttons/Play 10", "wait 2", "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
+        "tap Canvas/GDPR_dialog/Panel/Confirm", "step 2", "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
+        "tap Canvas/Buttons/Play", "step 5", "tap " + group, "step 5",
         "tap " + card, "waitfor Canvas/Board 5", "wait 3",
     };
     for (char32_t c : eng::unicode::decode(s.answer))

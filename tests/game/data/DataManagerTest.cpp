@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "game/save/SaveManager.h"
 #include "tests/game/data/StartupAssets.h"
+#include "tests/game/ui/menus/MenuFixture.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -280,6 +281,40 @@ TEST_F(Startup, ADamagedSaveIsToldOnceWithWhereItsCopyIs) {
     EXPECT_EQ(h.find("Canvas/Notice"), nullptr) << "the new record was written at the first start-up";
 }
 
+// The notice speaks the player's language; Enter closes it like its button.
+TEST(DamagedSaveNotice, IsInThePlayersLanguage) {
+    struct Case {
+        const char *language, *first, *second, *button;
+    };
+    const Case cases[] = {
+        {"english", "could not be read", "was kept as", "OK"},
+        {"german", "konnte nicht gelesen werden", "aufbewahrt", "OK"},
+        {"spanish", "No se ha podido leer", "se ha guardado como", "Aceptar"},
+        {"french", "n’a pas pu être lue", "conservé sous le nom", "Valider"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        menutest::StartMenu m({}, [&c] {
+            menutest::StartMenu::consentConfirmed();
+            eng::Prefs::setString("language", c.language);
+        });
+        const std::string save = m.dm->saveFilePath();
+        ASSERT_TRUE(eng::files::writeText(save, "{\"coinsCount\": 40, \"levelsInfo\": [{"));
+        m.dm->Reload();
+        m.reloaded();
+        eng::SceneObject* message = m.h.find("Canvas/Notice/Panel/Message");
+        ASSERT_NE(message, nullptr);
+        const std::string text = message->getComponent<eng::Text>()->text;
+        EXPECT_NE(text.find(c.first), std::string::npos) << text;
+        EXPECT_NE(text.find(c.second), std::string::npos) << text;
+        EXPECT_NE(text.find(" " + save + ".damaged"), std::string::npos) << text;
+        EXPECT_EQ(m.h.find("Canvas/Notice/Panel/OK/Text")->getComponent<eng::Text>()->text, c.button);
+        m.h.key("Return");
+        m.h.step(2);
+        EXPECT_EQ(m.h.find("Canvas/Notice"), nullptr) << "Enter presses OK";
+    }
+}
+
 TEST_F(Startup, ConsentPreferenceOverridesTheSettingsRecordAndTheAdsServiceGetsTheGameId) {
     assets.write("Resources/TestAds.json", R"({"videoAdsAndroidId": "test-game-7", "nonpersonalizedAds": false, "coinsAdReward": 25})");
     assets.writeScene({{"adsSettings", "TestAds"}});
@@ -353,7 +388,7 @@ TEST(DataManagerSettings, AreReflectedUnderTheirNamesWithTheirDefaults) {
     DataManager dm;
     nlohmann::json j = eng::dumpComponent(dm);
     const std::pair<const char*, nlohmann::json> defaults[] = {
-        {"Languages", nlohmann::json::array()}, {"isContentStoredOnWebServer", false}, {"startCoins", 0},
+        {"Languages", nlohmann::json::array()}, {"languageNames", nlohmann::json::object()}, {"isContentStoredOnWebServer", false}, {"startCoins", 0},
         {"debugButton", false}, {"cloudSaveFolder", ""}, {"defaultWinReward", 0}, {"enableLevelLocking", false}, {"unlockedAtStart", 2},
         {"unlockStep", 1}, {"unlockForEachFinished", false}, {"enableSubcategories", false}, {"fullLettersCount", 0}, {"addSecondLineAfterXLetters", 12},
         {"isThirdRowRequired", false}, {"removeCleaningButtons", false},

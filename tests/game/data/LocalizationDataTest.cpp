@@ -157,6 +157,7 @@ TEST(LocalizationData, NamesAndCodePoints) {
     EXPECT_STREQ(elementTypeName(ElementType::quit_question), "quit_question");
     EXPECT_STREQ(elementTypeName(ElementType::categories_button), "categories_button");
     EXPECT_STREQ(elementTypeName(ElementType::and_word), "and_word");
+    EXPECT_STREQ(elementTypeName(ElementType::damaged_copy_kept), "damaged_copy_kept");
     EXPECT_TRUE(isReservedElementType(11) && isReservedElementType(48) && isReservedElementType(49));
     EXPECT_FALSE(isReservedElementType(47));
     EXPECT_EQ(parseGameType("fourimages"), GameType::FourImages);

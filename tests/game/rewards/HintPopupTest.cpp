@@ -115,7 +115,8 @@ TEST(HintPopup, ExactCoinsBuyTheSolveAndTooFewRefuse) {
     EXPECT_TRUE(UIManager::levelCompleted);
     EXPECT_EQ(DataManager::coins, 0 + 10) << "90 paid, then the level's 10 won";
     s.h.step(kCountFrames);
-    EXPECT_EQ(text(s, "Canvas/TopBar/Coins/CoinText"), "0") << "the label stops once the level is completed";
+    EXPECT_EQ(text(s, "Canvas/TopBar/Coins/CoinText"), "10")
+        << "the level-complete popup counts the label to the balance with the reward";
 }
 
 TEST(HintPopup, RemovingLettersIsSoldOncePerLevel) {
@@ -155,6 +156,35 @@ TEST(HintPopup, ShareButtonSitsFirstAndSharesAfterClosing) {
     EXPECT_TRUE(LevelManager::isPaused) << "paused while the share runs";
     s.h.wait(0.8);  // the screenshot waits 0.1 s before and 0.6 s after the capture
     EXPECT_FALSE(LevelManager::isPaused);
+}
+
+// The share button belongs to the hints side: gone while the video side shows, back with the hints,
+// and there again when the popup was closed on the video side.
+TEST(HintPopup, ShareButtonTurnsAwayWithTheHintsSide) {
+    BoardScene s([](DataManager&) { rewardstest::scriptedAds(); });
+    s.play({category("Animals", {"cat"})});
+    s.dm->adsSettings.videoAds = true;
+    s.dm->adsSettings.adMob = false;
+    const std::string share = std::string(kPopup) + "/Share";
+    auto toVideoSide = [&] {
+        ASSERT_TRUE(open(s));
+        ASSERT_TRUE(s.h.find(share, true));
+        ASSERT_TRUE(s.h.tap(std::string(kPopup) + "/Panel/GetCoins"));
+        s.h.wait(0.6);
+        EXPECT_FALSE(s.h.find(share, true)) << "hidden on the video side";
+    };
+    toVideoSide();
+    ASSERT_TRUE(s.h.tap(std::string(kPopup) + "/ADcanvas/Back"));
+    s.h.wait(0.6);
+    EXPECT_TRUE(s.h.find(share, true)) << "back with the hints";
+
+    ASSERT_TRUE(s.h.tap(std::string(kPopup) + "/Panel/Close"));
+    s.h.step(2);
+    toVideoSide();
+    ASSERT_TRUE(s.h.tap(std::string(kPopup) + "/ADcanvas/Close"));
+    s.h.step(2);
+    ASSERT_TRUE(open(s));
+    EXPECT_TRUE(s.h.find(share, true)) << "reopened on the hints side";
 }
 
 TEST(HintPopup, ChoiceLevelsOfferTheAnswerHintsAfterTheBet) {

@@ -77,6 +77,10 @@ TEST(MultiplyCoins, AFinishedVideoPaysTheRewardAgainOnceOnBothPopups) {
         EXPECT_EQ(p.s.dm->saveInstance()->GetCoins(), p.before + 30);
         EXPECT_EQ(p.text(p.cost), "+60");
         EXPECT_FALSE(p.shown()) << "the button goes after its video";
+        p.s.h.wait(1);
+        EXPECT_EQ(eng::World::get().findWithTag("coinText")->getComponentInChildren<eng::Text>()->text,
+                  std::to_string(p.before + 30))
+            << "the counter over the popup shows the bonus";
     }
 }
 

@@ -133,9 +133,9 @@ GameRun play(const Case& c) {
 // Commands that bring the start menu up, pick the language and confirm the consent dialog (two
 // pages) of a first start and open the category list; answer kAfterList is the first after them.
 const std::vector<std::string> kOpenList = {"waitfor Canvas/Buttons/Play 10", "wait 2",
-                                            "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
                                             "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
                                             "tap Canvas/GDPR_dialog/Panel/Confirm", "step 2",
+                                            "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
                                             "tap Canvas/Buttons/Play", "step 10"};
 const size_t kAfterList = kOpenList.size();
 std::vector<std::string> openListThen(std::vector<std::string> more) {
@@ -145,13 +145,13 @@ std::vector<std::string> openListThen(std::vector<std::string> more) {
 }
 
 // A start on a save file that held no record: the start menu comes up (answer 0) under the notice
-// (its text is answer 2), which is closed before the first start's language and consent are
+// (its text is answer 2), which is closed before the first start's consent and language are
 // answered and the category list is opened.
 const std::vector<std::string> kNoticeThenOpenList = {"waitfor Canvas/Buttons/Play 10", "waitfor Canvas/Notice/Panel/OK 5",
                                                       "tree Canvas/Notice/Panel/Message", "tap Canvas/Notice/Panel/OK",
-                                                      "wait 2", "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
-                                                      "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
+                                                      "wait 2", "tap Canvas/GDPR_dialog/Panel/Confirm", "wait 1",
                                                       "tap Canvas/GDPR_dialog/Panel/Confirm", "step 2",
+                                                      "tap Canvas/LanguagePopup/Panel/Field/english", "step 2",
                                                       "tap Canvas/Buttons/Play", "step 10"};
 bool toldWhereTheCopyIs(const GameRun& r) {
     return r.text(2).find("could not be read") != std::string::npos &&
@@ -196,7 +196,9 @@ const Case kCases[] = {
     {"save_huge_numbers",
      [](GameRun& r) { writeAll(r.data() / "saves.json", SaveManager::toHex(fixture("saves-huge-numbers.json"))); }, false,
      "--category Animals",
-     {"waitfor Canvas/TopBar/Level/Text 10", "wait 1.5", "tree Canvas/TopBar/Coins/CoinText", "tree Canvas/TopBar/Level/Text"},
+     // Read before the revealed letters finish the level: its popup then shows the balance after
+     // the (damaged) stake's reward.
+     {"waitfor Canvas/TopBar/Level/Text 10", "step 5", "tree Canvas/TopBar/Coins/CoinText", "tree Canvas/TopBar/Level/Text"},
      0, {"coinsCount: 1e+30 is out of range; 2147483647 is used", "lettersOppened: 99999999999 is out of range"},
      [](const GameRun& r) {
          EXPECT_EQ(r.text(2), "2147483647") << "the coins are held at the limit";

@@ -27,7 +27,8 @@ const ELEMENT_TYPES = [
   'education_pixelate_button', 'education_pixelate_image', 'education_aim_button',
   'education_aim_image', 'education_description', 'education_bet', 'more_games_button', 'retry',
   null, null, 'get_more_coins', 'collect_reward', 'collect_reward_info', 'not_enough_coins',
-  'quit_question', 'categories_button', 'unlock_hint', 'and_word'];
+  'quit_question', 'categories_button', 'unlock_hint', 'and_word', 'save_started_over',
+  'damaged_copy_kept'];
 
 const problems = [];  // collected so that one run lists every missing clue
 const fail = (msg) => { console.error(`content: ${msg}`); process.exit(1); };

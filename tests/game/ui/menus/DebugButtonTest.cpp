@@ -44,7 +44,11 @@ TEST(DebugButton, TheStartMenusResetsTheGameAsOnAFirstInstallation) {
     EXPECT_EQ(eng::Prefs::getInt("lang_chosen"), 0);
     EXPECT_EQ(eng::Prefs::getString("language"), "english");
     EXPECT_EQ(m.dm->GetData("Animals").savedData->currentLevel, 1);
-    // With four languages the chooser opens again, as at a first start.
+    // With four languages the chooser opens again, as at a first start: after the consent dialog.
+    ASSERT_TRUE(m.h.tap("Canvas/GDPR_dialog/Panel/Confirm"));
+    m.h.wait(0.6);
+    ASSERT_TRUE(m.h.tap("Canvas/GDPR_dialog/Panel/Confirm"));
+    m.h.step(3);
     EXPECT_TRUE(m.h.find("Canvas/LanguagePopup", true));
 }
 

@@ -45,15 +45,41 @@ TEST(LanguagePopup, FirstStartWithSeveralLanguagesOffersEachInOrderAndMarksTheSy
     StartMenu m({}, firstStart);
     ::unsetenv("LC_ALL");
     ASSERT_TRUE(m.h.find(kChooser, true)) << "the chooser opens by itself";
-    EXPECT_EQ(buttonTexts(m), (std::vector<std::string>{"ENGLISH", "GERMAN", "SPANISH", "FRENCH"}));
+    EXPECT_EQ(buttonTexts(m), (std::vector<std::string>{"ENGLISH", "DEUTSCH", "ESPAÑOL", "FRANÇAIS"}))
+        << "each language in its own name";
     eng::SceneObject* field = m.h.find(kField);
     for (auto& b : field->children()) {
-        const bool french = StartMenu::text(b.get(), "Text") == "FRENCH";
+        const bool french = StartMenu::text(b.get(), "Text") == "FRANÇAIS";
         EXPECT_EQ(b->find("Mark")->activeSelf(), french) << StartMenu::text(b.get(), "Text");
         auto* flag = b->find("Flag")->getComponent<eng::Image>();
         EXPECT_TRUE(flag->sprite && flag->sprite->rect().w > 1) << "a flag, not the blank picture";
     }
     EXPECT_TRUE(m.h.find("Canvas/Buttons/Row/Language", true)) << "the menu offers the chooser again";
+}
+
+TEST(LanguagePopup, ALanguageWithoutAnAuthoredNameIsCalledByItsContentName) {
+    StartMenu m({}, firstStart);
+    m.dm->languageNames.erase("german");
+    m.dm->languageNames["french"] = "";
+    m.dm->Reload();
+    m.reloaded();
+    EXPECT_EQ(buttonTexts(m), (std::vector<std::string>{"ENGLISH", "GERMAN", "ESPAÑOL", "FRENCH"}));
+}
+
+// At a first start the consent dialog comes first; the chooser opens once it is answered, and
+// Enter answers it as its OK button does.
+TEST(LanguagePopup, WaitsForTheFirstStartConsentDialog) {
+    StartMenu m({}, [] { eng::Prefs::setInt("lang_chosen", 0); });
+    ASSERT_TRUE(m.h.find("Canvas/GDPR_dialog", true));
+    EXPECT_FALSE(m.h.find(kChooser, true)) << "not stacked over the dialog";
+    m.h.key("Return");
+    m.h.wait(0.6);
+    EXPECT_EQ(eng::Prefs::getInt("confirmed", 0), 1) << "Enter pressed OK";
+    EXPECT_FALSE(m.h.find(kChooser, true)) << "the dialog's second page is still up";
+    m.h.key("Return");
+    m.h.step(3);
+    EXPECT_FALSE(m.h.find("Canvas/GDPR_dialog"));
+    EXPECT_TRUE(m.h.find(kChooser, true));
 }
 
 TEST(LanguagePopup, OneLanguageNeverOpensIt) {

@@ -7,6 +7,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/common/CoinCounter.h"
 #include "game/ui/SimpleWinPopup.h"
 #include "game/ui/WinPopup.h"
 #include "tests/game/board/BoardFixture.h"
@@ -149,6 +150,23 @@ TEST(WinPopup, TheCoinCounterStaysOverThePopup) {
     auto* canvas = eng::World::get().findWithTag("coinText")->getComponentInParent<eng::Canvas>();
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->sortingOrder, 1);
+}
+
+// The counter over either popup shows the balance the player has now, the level's reward in it.
+TEST(WinPopup, TheCoinCounterCountsUpToTheBalanceWithTheReward) {
+    for (bool simplified : {false, true}) {
+        SCOPED_TRACE(simplified ? "simplified popup" : "full popup");
+        BoardScene s([simplified](DataManager& dm) { dm.simplifiedWinPopup = simplified; });
+        int before = 0;
+        complete(s, 25, [&] { before = DataManager::coins; });
+        s.h.wait(1);
+        eng::SceneObject* label = eng::World::get().findWithTag("coinText");
+        auto* counter = label ? label->getComponentInChildren<CoinCounter>() : nullptr;
+        ASSERT_NE(counter, nullptr);
+        EXPECT_EQ(DataManager::coins, before + 25);
+        EXPECT_EQ(counter->shown(), before + 25);
+        EXPECT_EQ(counter->getComponent<eng::Text>()->text, std::to_string(before + 25));
+    }
 }
 
 TEST(SimpleWinPopup, FillsItselfAndStaysSilentOnChoiceLevels) {
