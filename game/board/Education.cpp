@@ -119,12 +119,19 @@ void Education::Try(ElementType type, eng::SceneObject* hintObjecttransform) {
 eng::Task Education::SpawnEducation(ElementType type, eng::Ref<eng::SceneObject> hintObjecttransform,
                                     EducationParameters param) {
     showing = true;
+    const bool askedWhilePlaying = !UIManager::levelCompleted;
     co_await eng::WaitSeconds(param.delay);
     // The task stops with this component, so `this` is alive here; the object may not be.
     eng::SceneObject* target = hintObjecttransform.get();
     eng::SceneObject* parent = main.get();
     if (!target || !target->activeInHierarchy() || !arrow || !textField || !parent) {
         if (!arrow || !textField) eng::log::error("The tutorial pointer templates are missing: no pointer is shown");
+        showing = false;
+        co_return;
+    }
+    // A level solved while a board's pointer waited leaves it nothing to point at (and its popup
+    // covers the board): the pointer stays unshown, to come on a later level.
+    if (askedWhilePlaying && UIManager::levelCompleted) {
         showing = false;
         co_return;
     }

@@ -6,6 +6,7 @@
 #include "engine/resources/Registry.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "game/board/LevelManager.h"
 #include "game/common/Common.h"
@@ -27,8 +28,11 @@ void DescriptionButton::awake() {
 void DescriptionButton::ShowDescription() {
     eng::Button* button = getComponent<eng::Button>();
     if (button && !button->interactable) return;
+    // The box goes to the popup around the button's row: the first ancestor above the row that
+    // no layout group arranges (the full popup's row sits in its column of buttons).
     eng::SceneObject* parent = object()->parent();
     eng::SceneObject* popup = parent ? parent->parent() : nullptr;
+    while (popup && !popup->isWorldRoot() && popup->getComponent<eng::LayoutGroup>()) popup = popup->parent();
     std::unique_ptr<eng::SceneObject> tpl = Common::LoadTemplate(kTemplate);
     if (!popup || popup->isWorldRoot() || !tpl) {
         eng::log::error("The description cannot be shown: no \"Description\" template or no popup around the button");

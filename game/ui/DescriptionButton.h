@@ -2,8 +2,8 @@
 // description (LevelManager::imageDescription).
 //
 // When created it asks for the tutorial pointer `education_description` at itself. A tap opens the
-// template "Description" (a box with a text child) under the button's grandparent, the popup that
-// holds the button, 500 units higher on the simplified popup; puts the description in the box's
+// template "Description" (a box with a text child) under the popup that holds the button's row
+// (its grandparent, or above that past any ancestor a layout group arranges), 500 units higher on the simplified popup; puts the description in the box's
 // first text and plays "blup". The button then stops being interactable: the description shows once
 // per popup. The box sits over the popup until the popup goes; a tap on it (when it carries a button)
 // puts it away, so the picture under it can be seen again.

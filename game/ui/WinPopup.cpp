@@ -93,8 +93,11 @@ void WinPopup::Initialize() {
         if (auto* img = man->getComponent<eng::Image>()) img->sprite = loseman;
     }
 
-    // 2, 3. The extras, beside the continue button.
-    eng::Ref<eng::SceneObject> extras(continueButton ? continueButton->object()->parent() : nullptr);
+    // 2, 3. The extras, beside the continue button: in its row "Extras" where the popup has one
+    // (both extras under the button do not fit a 16:9 screen), otherwise under it.
+    eng::SceneObject* buttons = continueButton ? continueButton->object()->parent() : nullptr;
+    eng::SceneObject* row = buttons ? buttons->find("Extras") : nullptr;
+    eng::Ref<eng::SceneObject> extras(row ? row : buttons);
     if (dm && dm->multipleCoinsAdReward && coins > 0)
         startTask(Common::SpawnResourcesObject("~PREFABS/MultiplyCoins", 1.7f, "", extras), "MultiplyCoins");
     if (dm && dm->imageDescriptionButton && !LevelManager::imageDescription.empty())

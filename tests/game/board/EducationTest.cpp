@@ -277,3 +277,14 @@ TEST(TutorialPointers, TheBoardsCallersReachTheirPointers) {
         EXPECT_NEAR(eng::ui::worldPosition(*arrows()[0]).x, eng::ui::worldPosition(*target).x, 1e-3);
     }
 }
+
+TEST(TutorialPointers, ALevelSolvedWhileOneWaitsShowsNoneOverItsPopup) {
+    BoardScene s(withEducation);
+    s.play({category("Animals", {"cat", "cat"})});
+    // The take-back pointer is asked for with the first letter placed; the answer is finished
+    // before its delay ends.
+    for (const char* l : {"C", "A", "T"}) ASSERT_TRUE(s.tapLetter(l)) << l;
+    s.h.wait(1.5);
+    EXPECT_TRUE(arrows().empty());
+    EXPECT_FALSE(eng::Prefs::has("education_clear")) << "kept for a later level";
+}

@@ -19,7 +19,7 @@ using eng::ShowResult;
 
 namespace {
 
-constexpr const char* kFullButton = "Canvas/WinPopup/Buttons/MultiplyCoins";
+constexpr const char* kFullButton = "Canvas/WinPopup/Buttons/Extras/MultiplyCoins";
 constexpr const char* kFullCost = "Canvas/WinPopup/Reward/Text";
 constexpr const char* kSimpleButton = "Canvas/SimpleWinPopup/Panel/Extras/DoubleCoins";
 constexpr const char* kSimpleCost = "Canvas/SimpleWinPopup/Panel/Reward/Text";

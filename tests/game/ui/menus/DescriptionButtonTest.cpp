@@ -21,7 +21,7 @@ TEST(DescriptionButton, ShowsTheDescriptionOncePerPopup) {
         float lift;          // the box's height over its authored place
     };
     const Case cases[] = {
-        {"full popup", false, "Canvas/WinPopup/Buttons/DescriptionButton", "Canvas/WinPopup", 0},
+        {"full popup", false, "Canvas/WinPopup/Buttons/Extras/DescriptionButton", "Canvas/WinPopup", 0},
         {"simplified popup", true, "Canvas/SimpleWinPopup/Panel/Extras/Description", "Canvas/SimpleWinPopup/Panel",
          DescriptionButton::kSimplifiedLift},
     };
