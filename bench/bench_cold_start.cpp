@@ -7,7 +7,8 @@
 // The game runs headless with every frame drawn, on the bundled content and a fresh data folder; it
 // is interactive when its game data reports ready (the log line the start menu waits for before it
 // wires its buttons). Prints both medians and their ratio (target: at most 2), and the shared
-// libraries each loads.
+// libraries each loads. On a busy machine bench/cold_start_instructions.sh counts the same start in
+// instructions, which the load does not move.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -128,6 +128,26 @@ void blendRow(uint32_t* dst, const uint32_t* src, int n) {
     for (; i < n; ++i) dst[i] = blendPixel(src[i], dst[i]);
 }
 
+namespace {
+#if defined(__x86_64__) || defined(__i386__)
+// blendFill's loop, eight pixels a step, on processors with AVX2. Returns how many pixels it did.
+__attribute__((target("avx2"))) int blendFillAvx2(uint32_t* dst, uint32_t add, uint32_t ia, int n) {
+    const __m256i zero = _mm256_setzero_si256(), inv = _mm256_set1_epi16(int16_t(ia)), plus = _mm256_set1_epi32(int(add));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* out = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i d = _mm256_loadu_si256(out);
+        // Unpacking and packing both stay within each 128-bit half, so the pixels keep their places.
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv), 8);
+        _mm256_storeu_si256(out, _mm256_add_epi8(_mm256_packus_epi16(lo, hi), plus));
+    }
+    return i;
+}
+const bool kFillAvx2 = __builtin_cpu_supports("avx2");
+#endif
+}  // namespace
+
 void blendFill(uint32_t* dst, uint32_t p, int n) {
     const uint32_t a = p >> 24;
     if (a == 0) return;
@@ -135,15 +155,31 @@ void blendFill(uint32_t* dst, uint32_t p, int n) {
         std::fill_n(dst, n, p);
         return;
     }
+    // blendPixel with the source fixed: each channel is (s * a >> 8) + (d * (255 - a) >> 8), the
+    // alpha's source term that of 255. The source terms are worked out once; the two terms of a
+    // channel add up to at most 254, so they add byte by byte without carries.
+    const uint32_t ia = 255 - a;
+    const uint32_t add = ((255 * a) >> 8) << 24 | ((((p >> 16) & 255) * a) >> 8) << 16 |
+                         ((((p >> 8) & 255) * a) >> 8) << 8 | (((p & 255) * a) >> 8);
     int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (kFillAvx2) i = blendFillAvx2(dst, add, ia, n);
+#endif
 #if defined(__SSE2__)
-    const __m128i s = _mm_set1_epi32(int(p));
+    const __m128i zero = _mm_setzero_si128(), inv = _mm_set1_epi16(int16_t(ia)), plus = _mm_set1_epi32(int(add));
     for (; i + 4 <= n; i += 4) {
         auto* out = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(out, blend4(s, _mm_loadu_si128(out)));
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv), 8);
+        _mm_storeu_si128(out, _mm_add_epi8(_mm_packus_epi16(lo, hi), plus));
     }
 #endif
-    for (; i < n; ++i) dst[i] = blendPixel(p, dst[i]);
+    for (; i < n; ++i) {
+        const uint32_t q = dst[i];
+        dst[i] = add + (((q >> 24) * ia) >> 8 << 24 | (((q >> 16) & 255) * ia) >> 8 << 16 |
+                        (((q >> 8) & 255) * ia) >> 8 << 8 | ((q & 255) * ia) >> 8);
+    }
 }
 
 void fillBlended(uint32_t* dst, Rgba8 c, int n) {

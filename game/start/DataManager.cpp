@@ -115,7 +115,6 @@ void DataManager::loadAdsSettings() {
 void DataManager::Initialize() {
     initializeStartedMs_ = nowMs();
     times_ = {};
-    readyLogged_ = false;
     // 1. Forget the previous start-up.
     if (::LoadingManager* old = loadingManager_.get()) eng::World::get().destroy(old);
     loadingManager_.reset();
@@ -198,6 +197,8 @@ void DataManager::Initialize() {
     adsSettings.nonpersonalizedAds = eng::Prefs::getInt("gdpr", 0) == 1;
     eng::Advertisement::setPersonalizedAds(!adsSettings.nonpersonalizedAds);
 
+    startTask(announceReady(self, startup), "DataManager.announceReady");
+
     // 11. The content file.
     startLoadingStep(LoadingStepType::localized_data);
     stepStartedMs_ = nowMs();
@@ -261,9 +262,15 @@ void DataManager::OnPicturesReady(bool success) {
         eng::log::info("No language chosen yet: the language chooser would open now");
 }
 
-void DataManager::update() {
-    if (readyLogged_ || !isDataReady()) return;
-    readyLogged_ = true;
+eng::Task DataManager::announceReady(eng::Ref<DataManager> self, unsigned startup) {
+    co_await eng::WaitUntil([self, startup] {
+        const DataManager* dm = self.get();
+        return !dm || dm->startup_ != startup || dm->isDataReady();
+    });
+    if (DataManager* dm = self.get(); dm && dm->startup_ == startup) dm->logReady();
+}
+
+void DataManager::logReady() {
     double now = nowMs();
     times_.totalMs = now - initializeStartedMs_;
     eng::log::info("Game data ready " + ms(now) + " ms after program start (start-up " + ms(times_.totalMs) +

@@ -154,13 +154,16 @@ public:
 
 protected:
     void awake() override;
-    void update() override;
     void onDestroy() override;
 
 private:
     void OnLocalizedDataArrived(std::string text);
     void OnPicturesReady(bool success);
     void loadAdsSettings();
+    // Waits for start-up `startup` to be ready (in the frame's task phase, so in the frame the
+    // loading screen turns loaded, beside the menus' own waits) and logs its timings once.
+    static eng::Task announceReady(eng::Ref<DataManager> self, unsigned startup);
+    void logReady();
     eng::Task nextLevelData(std::shared_ptr<LevelInfo> record, unsigned preparation);
     void useCloudBackend();
     void uploadLocalRecord();
@@ -178,7 +181,6 @@ private:
     StartupTimes times_;
     double initializeStartedMs_ = 0;
     double stepStartedMs_ = 0;
-    bool readyLogged_ = false;
     // Counts start-ups: a callback of an earlier one (a download still running after Retry) is ignored.
     unsigned startup_ = 0;
     // Counts next-level preparations: a retrying one gives up once a newer level started.

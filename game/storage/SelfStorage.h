@@ -1,6 +1,7 @@
 // The storage of content packed with the application: the localized content file is read from the
 // packaged assets folder (assets/StreamingAssets/) by URL, pictures come from the packed resources
-// (assets/Resources/<path>.png). Everything is already there, so preparing pictures only waits a frame.
+// (assets/Resources/<path>.png). Everything is already there, so preparing pictures only waits a frame
+// and the content file arrives in the frame its read completes.
 #pragma once
 #include "game/storage/Storage.h"
 
@@ -11,8 +12,8 @@ public:
     std::shared_ptr<eng::Sprite> getTaskPictureSprite(const std::string& path) override;
     std::shared_ptr<eng::Sprite> getFlagSprite(const std::string& language) override;
     std::shared_ptr<eng::Sprite> getSubCategoryIcon(const std::string& name) override;
-    // Reads the content file (through a CoroutineWithData owned by the storage's owner), waits one
-    // more frame and calls `callback` with the text; empty when the file is missing or unreadable.
+    // Reads the content file and calls `callback` with the text in the frame the read completes (the
+    // next one for a packed file); empty when the file is missing or unreadable.
     eng::Task prepareLocalizedData(std::function<void(std::string)> callback) override;
     // Waits one frame, produces true, then calls `callback` (when given) with true.
     eng::Task prepareGameResources(std::vector<GameResourceMeta> list, std::function<void(bool)> callback = {}) override;

@@ -403,3 +403,23 @@ TEST(ComposingAgainstSdl, BlendingRoundsAsSdlsSoftwareRendererDoes) {
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
 }
+
+TEST(ComposingAgainstSdl, AFillOfOneValueBlendsAsARowOfThatValueAtEveryAlphaAndLength) {
+    // Lengths and starting points around the eight- and four-pixel steps, so every tail is met.
+    std::vector<uint32_t> under(64);
+    for (size_t i = 0; i < under.size(); ++i) {
+        const uint32_t u = uint32_t(i * 37 + 11) & 255;
+        under[i] = (i % 5 == 0 ? 255u : u) << 24 | (255 - u) << 16 | (u ^ 0x3C) << 8 | u;
+    }
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t rgb : {0x000000u, 0xFFFFFFu, 0x1D2A7Fu}) {
+            const uint32_t value = a << 24 | rgb;
+            for (int start : {0, 1, 3})
+                for (int n = 0; n <= 41; ++n) {
+                    std::vector<uint32_t> fill = under, row = under, same(size_t(n), value);
+                    eng::renderdetail::blendFill(fill.data() + start, value, n);
+                    eng::renderdetail::blendRow(row.data() + start, same.data(), n);
+                    ASSERT_EQ(fill, row) << std::hex << value << std::dec << " from " << start << ", " << n << " pixels";
+                }
+        }
+}

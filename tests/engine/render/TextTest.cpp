@@ -168,6 +168,50 @@ TEST_F(Text, BestFitShrinksALongText) {
     EXPECT_LE(ink.y1, 70);
 }
 
+TEST_F(Text, BestFitTakesTheLargestSizeWhoseWholeLayoutFits) {
+    // Boxes that refuse a size for its height, for a word too long for a line, for an unwrapped
+    // line too wide, or not at all; paragraphs and long texts.
+    struct Case {
+        const char* text;
+        float w, h;
+        bool wrap;
+    } const cases[] = {
+        {"A much longer sentence that has to shrink to fit the box", 200, 50, true},
+        {"A much longer sentence that has to shrink to fit the box", 280, 150, true},
+        {"First paragraph here\nand a second one\n\nand a third after an empty line", 260, 140, true},
+        {"Incomprehensibilities", 120, 150, true},
+        {"Short words but a Supercalifragilistic one", 150, 150, true},
+        {"One line that is not wrapped at all", 220, 60, false},
+        {"Hi", 200, 50, true},
+        {"Hi", 0, 0, true},
+    };
+    TextStyle fit = style;
+    fit.bestFit = true;
+    fit.minSize = 8;
+    fit.maxSize = 60;
+    eng::TextRenderer& text = renderer->text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fit.wrap = c.wrap;
+        const int size = text.fitSize(c.text, fit, c.w, c.h);
+        TextStyle at = fit;
+        at.bestFit = false;
+        at.size = size;
+        EXPECT_TRUE(size == fit.minSize || text.layout(c.text, at, c.w, c.h).fits) << size;
+        if (size < fit.maxSize) {
+            at.size = size + 1;
+            EXPECT_FALSE(text.layout(c.text, at, c.w, c.h).fits) << size;
+        }
+        // The layout best fit hands out is the whole one at that size.
+        const eng::TextLayout l = text.layout(c.text, fit, c.w, c.h);
+        at.size = size;
+        const eng::TextLayout whole = text.layout(c.text, at, c.w, c.h);
+        EXPECT_EQ(l.size, size);
+        EXPECT_EQ(l.lines.size(), whole.lines.size());
+        EXPECT_EQ(l.height, whole.height);
+    }
+}
+
 TEST_F(Text, UnchangedLabelsComeFromTheCache) {
     eng::TextRenderer& text = renderer->text();
     auto a = text.label("Score", style, {0, 0, 100, 40});
