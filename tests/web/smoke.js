@@ -1,0 +1,241 @@
+// The browser build in headless Chromium, as a player meets it: the page loads, the start menu draws
+// (checked against the native build's own picture of it), a tap on Play opens the category list, the
+// first level of Animals is solved by tapping its letters and its win popup shows, and a reload keeps
+// the solved level. Taps go through the browser (touch on the phone size, the mouse on the large
+// one); where things are comes from the page's read-only driver queries (engine/app/Web.h). Any
+// console error or page error fails the run.
+//
+// Usage: node tests/web/smoke.js --site build-web/site [--native build/lexipic] [--out DIR]
+//   --native  the native binary: its start menu at the same size is the reference for the colours
+'use strict';
+const assert = require('assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const { chromium } = require('playwright-core');
+const { serveSite, launchBrowser, query, waitFor, tapPath, rectOf, settle, pixelAt, decodePng } = require('./page');
+
+const args = Object.fromEntries(process.argv.slice(2).reduce((out, a, i, all) => {
+  if (a.startsWith('--')) out.push([a.slice(2), all[i + 1]]);
+  return out;
+}, []));
+const site = path.resolve(args.site || 'build-web/site');
+const out = args.out ? path.resolve(args.out) : fs.mkdtempSync(path.join(os.tmpdir(), 'lexipic-web-'));
+fs.mkdirSync(out, { recursive: true });
+
+// The sizes a phone and a large phone-shaped screen give the page.
+const SIZES = [
+  { name: 'phone', width: 390, height: 844, scale: 1, touch: true },
+  { name: 'large', width: 1080, height: 1920, scale: 1, touch: false },
+];
+const CATEGORY = 'Animals';
+
+const CONTENT = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/StreamingAssets/english.json'), 'utf8'));
+
+function firstAnswer(category) {
+  const task = CONTENT.tasksData.find((t) => t.name === category);
+  return task.Levels.find((l) => l.number === 1).rightAnswer.toUpperCase();
+}
+
+// The category list shows groups first; the category is inside its group.
+async function openCategory(page, size, category) {
+  const group = CONTENT.subCategories.find((g) => g.subcategories.includes(category));
+  const localized = CONTENT.tasksData.find((t) => t.name === category).localizedName;
+  if (group) await tapPath(page, size, await waitForEntry(page, group.localizedTitle, 10), 5);
+  await tapPath(page, size, await waitForEntry(page, localized, 10), 5);
+}
+
+// The native game's start menu at this size after the same first-start choices, as PNG bytes.
+function nativeStartMenu(binary, size, rect) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lexipic-native-'));
+  const shot = path.join(out, `native-${size.name}.png`);
+  const script = [
+    'waitfor Canvas/LanguagePopup/Panel/Field/english 10', 'tap Canvas/LanguagePopup/Panel/Field/english', 'wait 1',
+    'waitfor Canvas/GDPR_dialog/Panel/First/Choice/Yes 10', 'tap Canvas/GDPR_dialog/Panel/First/Choice/Yes', 'wait 0.5',
+    'tap Canvas/GDPR_dialog/Panel/Confirm', 'wait 1', 'tap Canvas/GDPR_dialog/Panel/Confirm', 'wait 1.5',
+    `screenshot ${shot}`, 'quit',
+  ].join('\n') + '\n';
+  const run = spawnSync(binary, ['--headless', '--automation', '--seed', '7', '--size', `${size.width}x${size.height}`,
+    '--data-dir', data], { input: script, env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
+  fs.rmSync(data, { recursive: true, force: true });
+  const answers = run.stdout.toString().trim().split('\n').map((l) => JSON.parse(l));
+  const failed = answers.find((a) => !a.ok);
+  assert(!failed, `native run: ${JSON.stringify(failed)}`);
+  return fs.readFileSync(shot);
+}
+
+// Colours of a few points inside a rectangle (screen pixels), from a PNG of the whole screen: on
+// the Play button these miss its icon and its text, which its gentle pulse moves about.
+function samples(png, rect) {
+  const image = decodePng(png);
+  const points = [];
+  for (const [fx, fy] of [[0.2, 0.82], [0.5, 0.82], [0.8, 0.82], [0.06, 0.45], [0.94, 0.45]])
+    points.push(pixelAt(image, rect[0] + rect[2] * fx, rect[1] + rect[3] * fy));
+  return points;
+}
+
+// Taps `target` until `done()` holds: a popup still sliding in may not take the first tap.
+async function tapUntil(page, size, target, done, what, seconds) {
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    if (await done()) return;
+    await tapPath(page, size, target, seconds);
+    await settle(page, 1);
+  }
+  throw new Error(`${what} after tapping ${target} for ${seconds} s`);
+}
+
+async function firstStart(page, size) {
+  const gone = (p) => async () => !(await isActive(page, p));
+  await waitFor(page, 'Canvas/LanguagePopup/Panel/Field/english', 20);
+  await settle(page, 0.5);
+  await tapUntil(page, size, 'Canvas/LanguagePopup/Panel/Field/english', gone('Canvas/LanguagePopup'),
+    'the language popup is still shown', 10);
+  await waitFor(page, 'Canvas/GDPR_dialog/Panel/First/Choice/Yes', 10);
+  await settle(page, 0.5);
+  // Yes, then OK turns the dialog's page (the second one widens to the panel), whose OK closes it.
+  const turned = async () => {
+    const a = await query(page, 'tree Canvas/GDPR_dialog/Panel/Second');
+    return a.ok && a.node.active && a.node.rect[2] > 100;
+  };
+  await tapPath(page, size, 'Canvas/GDPR_dialog/Panel/First/Choice/Yes', 10);
+  await settle(page, 0.5);
+  await tapUntil(page, size, 'Canvas/GDPR_dialog/Panel/Confirm', turned, 'the consent question is still shown', 10);
+  await tapUntil(page, size, 'Canvas/GDPR_dialog/Panel/Confirm', gone('Canvas/GDPR_dialog'),
+    'the consent dialog is still shown', 10);
+  await settle(page, 1);
+}
+
+async function run(size) {
+  const errors = [];
+  const server = await serveSite(site);
+  const browser = await launchBrowser(chromium);
+  const context = await browser.newContext({
+    viewport: { width: size.width, height: size.height }, deviceScaleFactor: size.scale,
+    hasTouch: size.touch, isMobile: size.touch,
+  });
+  const page = await context.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => errors.push(`page: ${e.message}`));
+  page.on('response', (r) => { if (r.status() >= 400) errors.push(`HTTP ${r.status()} for ${r.url()}`); });
+  try {
+    await page.goto(server.url);
+    await firstStart(page, size);
+
+    // The start menu, against the native build's at the same size.
+    const play = await rectOf(page, 'Canvas/Buttons/Play');
+    const shot = await page.screenshot({ path: path.join(out, `menu-${size.name}.png`) });
+    const canvasBox = await page.locator('canvas').boundingBox();
+    assert.strictEqual(Math.round(canvasBox.width), size.width, 'the canvas fills the width');
+    const webColours = samples(shot, play);
+    if (args.native) {
+      const nativeColours = samples(nativeStartMenu(path.resolve(args.native), size, play), play);
+      webColours.forEach((c, i) => {
+        const n = nativeColours[i];
+        const far = Math.max(...c.map((v, k) => Math.abs(v - n[k])));
+        assert(far <= 24, `the Play button's colour at point ${i}: web ${c} native ${n}`);
+      });
+    }
+    // The button is drawn at all: its middle is not the plain background beside it.
+    const beside = samples(shot, [4, play[1], 4, play[3]])[0];
+    assert(webColours.some((c) => Math.max(...c.map((v, k) => Math.abs(v - beside[k]))) > 40),
+      `the Play button is not drawn: ${webColours} beside ${beside}`);
+
+    // Play opens the category list; its Animals entry opens the board.
+    await tapPath(page, size, 'Canvas/Buttons/Play', 5);
+    await waitFor(page, 'Canvas/Directories/Frame/Scroll/Viewport/List', 10);
+    await settle(page, 1);
+    await page.screenshot({ path: path.join(out, `list-${size.name}.png`) });
+    await openCategory(page, size, CATEGORY);
+    await waitFor(page, 'Canvas/Board/LettersPanel/LettersBoard', 15);
+    await settle(page, 2);  // the letters come in one after another
+
+    const before = await textAt(page, 'Canvas/TopBar/Level/Text');
+    assert.strictEqual(before, '1', 'the board opens on the first level');
+    const letters = await letterButtons(page);
+    for (const ch of firstAnswer(CATEGORY)) {
+      const i = letters.findIndex((l) => l.text === ch);
+      assert(i >= 0, `no letter ${ch} on the board`);
+      await tapPath(page, size, letters[i].path, 2);
+      letters.splice(i, 1);
+      await settle(page, 0.2);
+    }
+    await waitFor(page, 'Canvas/WinPopup', 10);
+    await settle(page, 1);
+    await page.screenshot({ path: path.join(out, `win-${size.name}.png`) });
+
+    // The solved level was flushed to the page's storage: a reload starts on the next one.
+    await page.waitForFunction(() => Module.lexipicFlushes > 0 && !Module.lexipicFlushPending(), null, { timeout: 10000 });
+    await page.reload();
+    await waitFor(page, 'Canvas/Buttons/Play', 20);
+    await settle(page, 1);
+    assert(!(await isActive(page, 'Canvas/LanguagePopup')), 'the language chosen before the reload is kept');
+    await tapPath(page, size, 'Canvas/Buttons/Play', 5);
+    await openCategory(page, size, CATEGORY);
+    await waitFor(page, 'Canvas/Board/LettersPanel/LettersBoard', 15);
+    await settle(page, 1);
+    assert.strictEqual(await textAt(page, 'Canvas/TopBar/Level/Text'), '2', 'the reload keeps the solved level');
+    await page.screenshot({ path: path.join(out, `after-reload-${size.name}.png`) });
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  assert.deepStrictEqual(errors, [], 'no errors in the console');
+}
+
+async function isActive(page, p) {
+  const a = await query(page, `tree ${p}`);
+  return a.ok && a.node.active;
+}
+
+function textOf(node) {
+  for (const c of node.components || []) if (c.type === 'Text') return c.text || '';
+  for (const ch of node.children || []) if (ch.name === 'Text') return textOf(ch);
+  return '';
+}
+
+async function textAt(page, p) {
+  const a = await query(page, `tree ${p}`);
+  assert(a.ok, `${p}: ${a.error}`);
+  return textOf(a.node);
+}
+
+async function letterButtons(page) {
+  const a = await query(page, 'tree Canvas/Board/LettersPanel/LettersBoard');
+  assert(a.ok, a.error);
+  return a.node.children.filter((c) => c.active).map((c) => ({ path: c.path, text: textOf(c).toUpperCase() }));
+}
+
+// The button of the list entry showing `name` (in any case).
+async function waitForEntry(page, name, seconds) {
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    const a = await query(page, 'tree');
+    let found = null;
+    const walk = (n, button) => {
+      if (!n.active || found) return;
+      const isButton = (n.components || []).some((c) => c.type === 'Button');
+      const own = isButton ? n.path : button;
+      if ((n.components || []).some((c) => c.type === 'Text' && String(c.text).toUpperCase() === name.toUpperCase()) && own) found = own;
+      (n.children || []).forEach((c) => walk(c, own));
+    };
+    if (a.ok) a.roots.forEach((r) => walk(r, null));
+    if (found) return found;
+    await settle(page, 0.25);
+  }
+  throw new Error(`no list entry "${name}" within ${seconds} s`);
+}
+
+(async () => {
+  for (const size of SIZES) {
+    const started = Date.now();
+    await run(size);
+    console.log(`web smoke test at ${size.width}x${size.height}: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  }
+  console.log(`screenshots in ${out}`);
+})().catch((e) => {
+  console.error(e.stack || String(e));
+  console.error(`screenshots in ${out}`);
+  process.exit(1);
+});
