@@ -40,6 +40,15 @@ public:
     using UrlOpener = std::function<bool(const std::string& url)>;
     static UrlOpener setUrlOpener(UrlOpener opener);
 
+    // Whether the player can quit the game from inside it (false in a browser page, which its tab
+    // closes; a quit request there stops the frames and leaves the page as it is).
+    static constexpr bool canQuit() {
+#if defined(__EMSCRIPTEN__)
+        return false;
+#else
+        return true;
+#endif
+    }
     // Asks the application to quit with `exitCode` at the end of the current frame. The main loop
     // reads quitRequested() once per frame; the first request's code wins.
     static void requestQuit(int exitCode = 0);

@@ -1,7 +1,8 @@
 // The browser build in headless Chromium, as a player meets it: the page loads, the start menu draws
 // (checked against the native build's own picture of it), a tap on Play opens the category list, the
 // first level of Animals is solved by tapping its letters and its win popup shows, and a reload keeps
-// the solved level. Taps go through the browser (touch on the phone size, the mouse on the large
+// the solved level. On the way: a link opens a tab of its own, there is no exit button, and sharing
+// from the hints popup downloads the screen as a picture. Taps go through the browser (touch on the phone size, the mouse on the large
 // one); where things are comes from the page's read-only driver queries (engine/app/Web.h). Any
 // console error or page error fails the run.
 //
@@ -113,7 +114,7 @@ async function run(size) {
   const browser = await launchBrowser(chromium);
   const context = await browser.newContext({
     viewport: { width: size.width, height: size.height }, deviceScaleFactor: size.scale,
-    hasTouch: size.touch, isMobile: size.touch,
+    hasTouch: size.touch, isMobile: size.touch, acceptDownloads: true,
   });
   const page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
@@ -142,6 +143,14 @@ async function run(size) {
     assert(webColours.some((c) => Math.max(...c.map((v, k) => Math.abs(v - beside[k]))) > 40),
       `the Play button is not drawn: ${webColours} beside ${beside}`);
 
+    // A link opens in a tab of its own and the game's page stays.
+    const tab = context.waitForEvent('page', { timeout: 10000 });
+    await tapPath(page, size, 'Canvas/Buttons/Row/About', 5);
+    // The new tab hides the game's page, which pauses; back to it, the game runs on.
+    await (await tab).close();
+    await page.bringToFront();
+    assert(!(await isActive(page, 'Canvas/Buttons/Row/Exit')), 'a page offers no exit button');
+
     // Play opens the category list; its Animals entry opens the board.
     await tapPath(page, size, 'Canvas/Buttons/Play', 5);
     await waitFor(page, 'Canvas/Directories/Frame/Scroll/Viewport/List', 10);
@@ -153,6 +162,20 @@ async function run(size) {
 
     const before = await textAt(page, 'Canvas/TopBar/Level/Text');
     assert.strictEqual(before, '1', 'the board opens on the first level');
+
+    // Sharing from the hints popup hands the board's picture over as a download.
+    let share = null;
+    await tapUntil(page, size, 'Canvas/Board/HintsButton', async () => (share = await activeShare(page)) !== null,
+      'the hints popup with its share button is not shown', 10);
+    const download = page.waitForEvent('download', { timeout: 15000 });
+    await tapPath(page, size, share, 5);
+    const file = await download;
+    assert.match(file.suggestedFilename(), /^screen\d+\.png$/);
+    const picture = decodePng(fs.readFileSync(await file.path()));
+    assert.deepStrictEqual([picture.width, picture.height], [size.width * size.scale, size.height * size.scale],
+      'the shared picture is the whole screen');
+    await waitFor(page, 'Canvas/Board/LettersPanel/LettersBoard', 10);
+    await settle(page, 2);
     const letters = await letterButtons(page);
     for (const ch of firstAnswer(CATEGORY)) {
       const i = letters.findIndex((l) => l.text === ch);
@@ -177,6 +200,9 @@ async function run(size) {
     await settle(page, 1);
     assert.strictEqual(await textAt(page, 'Canvas/TopBar/Level/Text'), '2', 'the reload keeps the solved level');
     await page.screenshot({ path: path.join(out, `after-reload-${size.name}.png`) });
+  } catch (e) {
+    await page.screenshot({ path: path.join(out, `failure-${size.name}.png`) }).catch(() => {});
+    throw e;
   } finally {
     await browser.close();
     server.close();
@@ -205,6 +231,12 @@ async function letterButtons(page) {
   const a = await query(page, 'tree Canvas/Board/LettersPanel/LettersBoard');
   assert(a.ok, a.error);
   return a.node.children.filter((c) => c.active).map((c) => ({ path: c.path, text: textOf(c).toUpperCase() }));
+}
+
+async function activeShare(page) {
+  const a = await query(page, 'find Share');
+  for (const p of (a.ok ? a.paths : [])) if (await isActive(page, p)) return p;
+  return null;
 }
 
 // The button of the list entry showing `name` (in any case).
