@@ -6,6 +6,7 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const zlib = require('zlib');
+const assert = require('assert');
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
 
@@ -127,4 +128,88 @@ function pixelAt(image, x, y) {
   return [image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]];
 }
 
-module.exports = { serveSite, launchBrowser, query, settle, waitFor, rectOf, tapPath, decodePng, pixelAt };
+
+// ---- The way through the game's first screens ----
+
+const CONTENT = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/StreamingAssets/english.json'), 'utf8'));
+
+function firstAnswer(category) {
+  const task = CONTENT.tasksData.find((t) => t.name === category);
+  return task.Levels.find((l) => l.number === 1).rightAnswer.toUpperCase();
+}
+
+// The category list shows groups first; the category is inside its group.
+async function openCategory(page, size, category) {
+  const group = CONTENT.subCategories.find((g) => g.subcategories.includes(category));
+  const localized = CONTENT.tasksData.find((t) => t.name === category).localizedName;
+  if (group) await tapPath(page, size, await waitForEntry(page, group.localizedTitle, 10), 5);
+  await tapPath(page, size, await waitForEntry(page, localized, 10), 5);
+}
+
+async function isActive(page, p) {
+  const a = await query(page, `tree ${p}`);
+  return a.ok && a.node.active;
+}
+
+function textOf(node) {
+  for (const c of node.components || []) if (c.type === 'Text') return c.text || '';
+  for (const ch of node.children || []) if (ch.name === 'Text') return textOf(ch);
+  return '';
+}
+
+// Taps `target` until `done()` holds: a popup still sliding in may not take the first tap.
+async function tapUntil(page, size, target, done, what, seconds) {
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    if (await done()) return;
+    await tapPath(page, size, target, seconds);
+    await settle(page, 1);
+  }
+  throw new Error(`${what} after tapping ${target} for ${seconds} s`);
+}
+
+async function firstStart(page, size) {
+  const gone = (p) => async () => !(await isActive(page, p));
+  await waitFor(page, 'Canvas/LanguagePopup/Panel/Field/english', 20);
+  await settle(page, 0.5);
+  await tapUntil(page, size, 'Canvas/LanguagePopup/Panel/Field/english', gone('Canvas/LanguagePopup'),
+    'the language popup is still shown', 10);
+  await waitFor(page, 'Canvas/GDPR_dialog/Panel/First/Choice/Yes', 10);
+  await settle(page, 0.5);
+  // Yes, then OK turns the dialog's page (the second one widens to the panel), whose OK closes it.
+  const turned = async () => {
+    const a = await query(page, 'tree Canvas/GDPR_dialog/Panel/Second');
+    return a.ok && a.node.active && a.node.rect[2] > 100;
+  };
+  await tapPath(page, size, 'Canvas/GDPR_dialog/Panel/First/Choice/Yes', 10);
+  await settle(page, 0.5);
+  await tapUntil(page, size, 'Canvas/GDPR_dialog/Panel/Confirm', turned, 'the consent question is still shown', 10);
+  await tapUntil(page, size, 'Canvas/GDPR_dialog/Panel/Confirm', gone('Canvas/GDPR_dialog'),
+    'the consent dialog is still shown', 10);
+  await settle(page, 1);
+}
+
+// The button of the list entry showing `name` (in any case).
+async function waitForEntry(page, name, seconds) {
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    const a = await query(page, 'tree');
+    let found = null;
+    const walk = (n, button) => {
+      if (!n.active || found) return;
+      const isButton = (n.components || []).some((c) => c.type === 'Button');
+      const own = isButton ? n.path : button;
+      if ((n.components || []).some((c) => c.type === 'Text' && String(c.text).toUpperCase() === name.toUpperCase()) && own) found = own;
+      (n.children || []).forEach((c) => walk(c, own));
+    };
+    if (a.ok) a.roots.forEach((r) => walk(r, null));
+    if (found) return found;
+    await settle(page, 0.25);
+  }
+  throw new Error(`no list entry "${name}" within ${seconds} s`);
+}
+
+module.exports = {
+  serveSite, launchBrowser, query, settle, waitFor, rectOf, tapPath, decodePng, pixelAt, isActive, textOf, tapUntil,
+  firstStart, openCategory, firstAnswer,
+};

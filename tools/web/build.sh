@@ -127,6 +127,6 @@ cmake_lib sdl2-mixer "$(unpack libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2MI
 [ "${1:-}" = "--libs" ] && exit 0
 
 cd "$root"
-cmake --preset web >&2
-cmake --build --preset web -j "$jobs" >&2
+cmake --preset web -B "$build" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" >&2
+cmake --build "$build" -j "$jobs" >&2
 echo "The site is in $build/site/ (tools/web/serve.sh serves it)" >&2
