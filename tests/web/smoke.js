@@ -2,7 +2,8 @@
 // (checked against the native build's own picture of it), a tap on Play opens the category list, the
 // first level of Animals is solved by tapping its letters and its win popup shows, and a reload keeps
 // the solved level. On the way: a link opens a tab of its own, there is no exit button, and sharing
-// from the hints popup downloads the screen as a picture. Taps go through the browser (touch on the phone size, the mouse on the large
+// from the hints popup downloads the screen as a picture. First, a browser without WebAssembly, its
+// exception handling or WebGL is told so on the page. Taps go through the browser (touch on the phone size, the mouse on the large
 // one); where things are comes from the page's read-only driver queries (engine/app/Web.h). Any
 // console error or page error fails the run.
 //
@@ -182,7 +183,41 @@ async function activeShare(page) {
   return null;
 }
 
+// A browser that lacks what the game needs gets a message on the page, not a blank or broken game.
+const LACKS = [
+  { what: 'WebAssembly', script: 'delete window.WebAssembly;', says: /cannot run WebAssembly/ },
+  { what: 'exception handling', script: 'WebAssembly.validate = () => false;', says: /exception handling/ },
+  { what: 'WebGL', script: `const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (k, ...a) { return /webgl/.test(k) ? null : get.call(this, k, ...a); };`,
+    says: /WebGL/ },
+];
+
+async function missingFeatures() {
+  const server = await serveSite(site);
+  const browser = await launchBrowser(chromium);
+  try {
+    for (const lack of LACKS) {
+      const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+      await context.addInitScript(lack.script);
+      const page = await context.newPage();
+      const requested = [];
+      page.on('request', (r) => requested.push(path.basename(new URL(r.url()).pathname)));
+      await page.goto(server.url);
+      const problem = page.locator('#problem');
+      await problem.waitFor({ state: 'visible', timeout: 10000 });
+      assert.match(await problem.innerText(), lack.says, `without ${lack.what}`);
+      assert(!requested.includes('lexipic.wasm'), `without ${lack.what} the game is not downloaded`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
 (async () => {
+  await missingFeatures();
+  console.log(`web page without ${LACKS.map((l) => l.what).join(', ')}: says so`);
   for (const size of SIZES) {
     const started = Date.now();
     await run(size);
