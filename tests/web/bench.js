@@ -14,7 +14,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const { chromium } = require('playwright-core');
-const { serveSite, launchBrowser, waitFor, settle, tapPath, firstStart, openCategory } = require('./page');
+const { serveSite, launchBrowser, waitFor, settle, firstStart, openList, openCategory } = require('./page');
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((out, a, i, all) => {
   if (a.startsWith('--')) out.push([a.slice(2), all[i + 1]]);
@@ -87,8 +87,7 @@ async function boardRate(browser, server) {
   const page = await context.newPage();
   await page.goto(server.url);
   await firstStart(page, size);
-  await waitFor(page, 'Canvas/Buttons/Play', 10);
-  await tapPath(page, size, 'Canvas/Buttons/Play', 5);
+  await openList(page, size);
   await openCategory(page, size, 'Animals');
   await waitFor(page, 'Canvas/Board/LettersPanel/LettersBoard', 15);
   await settle(page, 3);

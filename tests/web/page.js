@@ -10,12 +10,18 @@ const assert = require('assert');
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
 
-// A static server of `site` on 127.0.0.1 (a free port); `gzip`: compressed answers, as a real host gives.
-function serveSite(site, { gzip = false } = {}) {
+// A static server of `site` on 127.0.0.1 (a free port); `gzip`: compressed answers, as a real host
+// gives; `mounts`: more folders under URL prefixes ({'/content/': folder}); `requests`: every path
+// asked for is pushed there.
+function serveSite(site, { gzip = false, mounts = {}, requests = null } = {}) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    if (requests) requests.push(`${req.method} ${name}`);
+    let root = site, rest = name;
+    for (const [prefix, folder] of Object.entries(mounts))
+      if (name.startsWith(prefix)) [root, rest] = [folder, name.slice(prefix.length - 1)];
+    const file = path.join(root, rest.endsWith('/') ? rest + 'index.html' : rest);
+    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
@@ -27,7 +33,7 @@ function serveSite(site, { gzip = false } = {}) {
       headers['content-encoding'] = 'gzip';
     }
     res.writeHead(200, headers);
-    res.end(body);
+    res.end(req.method === 'HEAD' ? undefined : body);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
     url: `http://127.0.0.1:${server.address().port}/`,
@@ -138,6 +144,13 @@ function firstAnswer(category) {
   return task.Levels.find((l) => l.number === 1).rightAnswer.toUpperCase();
 }
 
+// Play, until the category list shows (the menu wires its buttons once the game data is ready).
+async function openList(page, size) {
+  const list = 'Canvas/Directories/Frame/Scroll/Viewport/List';
+  await waitFor(page, 'Canvas/Buttons/Play', 20);
+  await tapUntil(page, size, 'Canvas/Buttons/Play', () => isActive(page, list), 'the category list is not shown', 15);
+}
+
 // The category list shows groups first; the category is inside its group.
 async function openCategory(page, size, category) {
   const group = CONTENT.subCategories.find((g) => g.subcategories.includes(category));
@@ -211,5 +224,5 @@ async function waitForEntry(page, name, seconds) {
 
 module.exports = {
   serveSite, launchBrowser, query, settle, waitFor, rectOf, tapPath, decodePng, pixelAt, isActive, textOf, tapUntil,
-  firstStart, openCategory, firstAnswer,
+  firstStart, openList, openCategory, firstAnswer,
 };

@@ -7,8 +7,9 @@
 // one); where things are comes from the page's read-only driver queries (engine/app/Web.h). Any
 // console error or page error fails the run.
 //
-// Usage: node tests/web/smoke.js --site build-web/site [--native build/lexipic] [--out DIR]
+// Usage: node tests/web/smoke.js --site build-web/site [--native build/lexipic] [--tool build/lexipic-content] [--out DIR]
 //   --native  the native binary: its start menu at the same size is the reference for the colours
+//   --tool    the native content tool: with it, the game also plays on content from a content server
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -17,7 +18,7 @@ const path = require('path');
 const { spawnSync } = require('child_process');
 const { chromium } = require('playwright-core');
 const { serveSite, launchBrowser, query, waitFor, tapPath, rectOf, settle, pixelAt, decodePng, isActive, textOf, tapUntil,
-  firstStart, openCategory, firstAnswer } = require('./page');
+  firstStart, openList, openCategory, firstAnswer } = require('./page');
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((out, a, i, all) => {
   if (a.startsWith('--')) out.push([a.slice(2), all[i + 1]]);
@@ -107,8 +108,7 @@ async function run(size) {
     assert(!(await isActive(page, 'Canvas/Buttons/Row/Exit')), 'a page offers no exit button');
 
     // Play opens the category list; its Animals entry opens the board.
-    await tapPath(page, size, 'Canvas/Buttons/Play', 5);
-    await waitFor(page, 'Canvas/Directories/Frame/Scroll/Viewport/List', 10);
+    await openList(page, size);
     await settle(page, 1);
     await page.screenshot({ path: path.join(out, `list-${size.name}.png`) });
     await openCategory(page, size, CATEGORY);
@@ -149,7 +149,7 @@ async function run(size) {
     await waitFor(page, 'Canvas/Buttons/Play', 20);
     await settle(page, 1);
     assert(!(await isActive(page, 'Canvas/LanguagePopup')), 'the language chosen before the reload is kept');
-    await tapPath(page, size, 'Canvas/Buttons/Play', 5);
+    await openList(page, size);
     await openCategory(page, size, CATEGORY);
     await waitFor(page, 'Canvas/Board/LettersPanel/LettersBoard', 15);
     await settle(page, 1);
@@ -215,6 +215,54 @@ async function missingFeatures() {
   }
 }
 
+// Content from a content server (the native content tool's export, served beside the site): the
+// board's picture comes through the browser's requests, lands in the picture cache in the page's
+// storage, and after a reload is not asked for again.
+async function remoteContent(tool) {
+  const content = fs.mkdtempSync(path.join(os.tmpdir(), 'lexipic-web-content-'));
+  const exported = spawnSync(tool, ['export-server', path.join(__dirname, '../../assets'), content]);
+  assert.strictEqual(exported.status, 0, exported.stderr.toString());
+  const requests = [];
+  const server = await serveSite(site, { mounts: { '/content/': content }, requests });
+  const browser = await launchBrowser(chromium);
+  const size = { name: 'remote', width: 390, height: 844, scale: 1, touch: true };
+  const errors = [];
+  try {
+    const context = await browser.newContext({ viewport: { width: size.width, height: size.height }, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
+    page.on('pageerror', (e) => errors.push(`page: ${e.message}`));
+    const server_ = encodeURIComponent(`${server.url}content/`);
+    await page.goto(`${server.url}?content-server=${server_}&connection-check=${server_}`);
+    await firstStart(page, size);
+    await openList(page, size);
+    await openCategory(page, size, CATEGORY);
+    await waitFor(page, 'Canvas/Board/LettersPanel/LettersBoard', 15);
+    await settle(page, 1);
+    const picture = `GET /content/pictures/${CATEGORY}/1.png`;
+    assert(requests.includes('GET /content/details/english.json'), 'the content came from the server');
+    assert(requests.includes(picture), 'the board\'s picture came from the server');
+    const cached = await page.evaluate((c) => Module.FS.readdir(`/persistent/Resources/Pictures/${c}`), CATEGORY);
+    assert(cached.includes('1.png'), `the picture is in the cache: ${cached}`);
+    await page.screenshot({ path: path.join(out, 'board-remote.png') });
+
+    await page.waitForFunction(() => !Module.lexipicFlushPending(), null, { timeout: 10000 });
+    requests.length = 0;
+    await page.reload();
+    await waitFor(page, 'Canvas/Buttons/Play', 20);
+    await openList(page, size);
+    await openCategory(page, size, CATEGORY);
+    await waitFor(page, 'Canvas/Board/LettersPanel/LettersBoard', 15);
+    await settle(page, 1);
+    assert(!requests.includes(picture), 'a cached picture is not asked for again after a reload');
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(content, { recursive: true, force: true });
+  }
+  assert.deepStrictEqual(errors, [], 'no errors in the console');
+}
+
 (async () => {
   await missingFeatures();
   console.log(`web page without ${LACKS.map((l) => l.what).join(', ')}: says so`);
@@ -222,6 +270,10 @@ async function missingFeatures() {
     const started = Date.now();
     await run(size);
     console.log(`web smoke test at ${size.width}x${size.height}: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  }
+  if (args.tool) {
+    await remoteContent(path.resolve(args.tool));
+    console.log('web remote content: fetched, cached in the page\'s storage, not fetched again after a reload');
   }
   console.log(`screenshots in ${out}`);
 })().catch((e) => {
