@@ -8,7 +8,9 @@
 //   - frames per second on the board of Animals (the board standing, letters in), over a few
 //     seconds, and the time the game's own frame code takes per frame (the main loop callback; the
 //     browser draws the WebGL frame after it).
-// Usage (tools/web/bench.sh runs it): node tests/web/bench.js --site build-web/site [--runs 5] [--seconds 5] [--size 390x844]
+// Usage (tools/web/bench.sh runs it):
+//   node tests/web/bench.js --site build-web/site [--runs 5] [--seconds 5] [--size 390x844] [--scale 3]
+// (--size in CSS pixels, --scale device pixels per CSS pixel: a phone's 3 by default)
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -24,6 +26,7 @@ const site = path.resolve(args.site || 'build-web/site');
 const runs = parseInt(args.runs || '5', 10);
 const seconds = parseFloat(args.seconds || '5');
 const [width, height] = (args.size || '390x844').split('x').map(Number);
+const scale = parseFloat(args.scale || '3');
 const size = { width, height, touch: false };
 
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
@@ -62,7 +65,7 @@ const MARKS = `
 async function startTimes(browser, server) {
   const first = [], back = [], play = [];
   for (let i = 0; i < runs; ++i) {
-    const context = await browser.newContext({ viewport: { width, height } });
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale });
     await context.addInitScript(MARKS);
     const page = await context.newPage();
     await page.goto(server.url);
@@ -83,7 +86,7 @@ async function startTimes(browser, server) {
 }
 
 async function boardRate(browser, server) {
-  const context = await browser.newContext({ viewport: { width, height } });
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale });
   const page = await context.newPage();
   await page.goto(server.url);
   await firstStart(page, size);
@@ -117,7 +120,7 @@ async function boardRate(browser, server) {
   const server = await serveSite(site);
   const browser = await launchBrowser(chromium);
   try {
-    console.log(`Start in headless Chromium at ${width}x${height} (software WebGL)`);
+    console.log(`Start in headless Chromium at ${width}x${height}, ${scale} device pixels each (software WebGL)`);
     await startTimes(browser, server);
     console.log('Board of Animals, standing');
     await boardRate(browser, server);

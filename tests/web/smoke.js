@@ -28,9 +28,10 @@ const site = path.resolve(args.site || 'build-web/site');
 const out = args.out ? path.resolve(args.out) : fs.mkdtempSync(path.join(os.tmpdir(), 'lexipic-web-'));
 fs.mkdirSync(out, { recursive: true });
 
-// The sizes a phone and a large phone-shaped screen give the page.
+// A phone (CSS pixels at three device pixels each, as most phones have) and a large phone-shaped
+// screen. The game draws in device pixels.
 const SIZES = [
-  { name: 'phone', width: 390, height: 844, scale: 1, touch: true },
+  { name: 'phone', width: 390, height: 844, scale: 3, touch: true },
   { name: 'large', width: 1080, height: 1920, scale: 1, touch: false },
 ];
 const CATEGORY = 'Animals';
@@ -45,7 +46,7 @@ function nativeStartMenu(binary, size, rect) {
     'tap Canvas/GDPR_dialog/Panel/Confirm', 'wait 1', 'tap Canvas/GDPR_dialog/Panel/Confirm', 'wait 1.5',
     `screenshot ${shot}`, 'quit',
   ].join('\n') + '\n';
-  const run = spawnSync(binary, ['--headless', '--automation', '--seed', '7', '--size', `${size.width}x${size.height}`,
+  const run = spawnSync(binary, ['--headless', '--automation', '--seed', '7', '--size', `${size.width * size.scale}x${size.height * size.scale}`,
     '--data-dir', data], { input: script, env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
   fs.rmSync(data, { recursive: true, force: true });
   const answers = run.stdout.toString().trim().split('\n').map((l) => JSON.parse(l));
@@ -85,6 +86,8 @@ async function run(size) {
     const shot = await page.screenshot({ path: path.join(out, `menu-${size.name}.png`) });
     const canvasBox = await page.locator('canvas').boundingBox();
     assert.strictEqual(Math.round(canvasBox.width), size.width, 'the canvas fills the width');
+    assert.strictEqual(await page.evaluate(() => document.getElementById('canvas').width), size.width * size.scale,
+      'the game draws every device pixel');
     const webColours = samples(shot, play);
     if (args.native) {
       const nativeColours = samples(nativeStartMenu(path.resolve(args.native), size, play), play);

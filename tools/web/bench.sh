@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser build's figures (tests/web/bench.js): download sizes, time to the interactive start
 # menu in headless Chromium on loopback, frames per second on the board. Builds the site first when
-# it is missing; ARGS go to bench.js (--runs N, --seconds S, --size WxH).
+# it is missing; ARGS go to bench.js (--runs N, --seconds S, --size WxH, --scale N).
 # The native build's counterparts: build/bench_cold_start and build/bench_board.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
