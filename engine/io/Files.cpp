@@ -150,6 +150,7 @@ Writer& writer() {
 }
 
 std::atomic<long long> gFailAfter{-1};
+std::atomic<unsigned> gTempCounter{0};
 
 std::mutex gChangeMutex;
 ChangeListener gChangeListener;
@@ -162,7 +163,6 @@ void notifyChanged(const std::string& path) {
     }
     if (listener) listener(path);
 }
-std::atomic<unsigned> gTempCounter{0};
 
 bool writeAll(int fd, const uint8_t* data, size_t size, int& err) {
     // A test fault stops the write after `failAfter` bytes, as a full disk would (only when the

@@ -79,7 +79,12 @@ async function run(size) {
   page.on('response', (r) => { if (r.status() >= 400) errors.push(`HTTP ${r.status()} for ${r.url()}`); });
   try {
     await page.goto(server.url);
+    // Sound waits for the player's first tap: a page's audio starts suspended (this browser, run by a
+    // test, would let it play at once).
+    await waitFor(page, 'Canvas/LanguagePopup/Panel/Field/english', 20);
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
     await firstStart(page, size);
+    assert.strictEqual(await page.evaluate(() => Module.SDL2.audioContext.state), 'running', 'the first tap starts the sound');
 
     // The start menu, against the native build's at the same size.
     const play = await rectOf(page, 'Canvas/Buttons/Play');
