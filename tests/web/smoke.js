@@ -1,11 +1,13 @@
-// The browser build in headless Chromium, as a player meets it: the page loads, the start menu draws
-// (checked against the native build's own picture of it), a tap on Play opens the category list, the
-// first level of Animals is solved by tapping its letters and its win popup shows, and a reload keeps
-// the solved level. On the way: a link opens a tab of its own, there is no exit button, and sharing
-// from the hints popup downloads the screen as a picture. First, a browser without WebAssembly, its
-// exception handling or WebGL is told so on the page. Taps go through the browser (touch on the phone size, the mouse on the large
-// one); where things are comes from the page's read-only driver queries (engine/app/Web.h). Any
-// console error or page error fails the run.
+// The browser build in headless Chromium, as a player meets it: the page loads, the first tap starts
+// the sound, the start menu draws (checked against the native build's own picture of it), a tap on
+// Play opens the category list, the first level of Animals is solved by tapping its letters and its
+// win popup shows, and a reload keeps the solved level. On the way: a link opens a tab of its own,
+// there is no exit button, and sharing from the hints popup downloads the screen as a picture.
+// Before that, a browser without WebAssembly, its exception handling or WebGL is told so on the
+// page; after it (with --tool), the game plays on content from a content server. Taps go through
+// the browser (touch on the phone, the mouse on the large screen); where things are comes from the
+// page's read-only driver queries (engine/app/Web.h). Any console error, page error or failed
+// request of the page fails the run.
 //
 // Usage: node tests/web/smoke.js --site build-web/site [--native build/lexipic] [--tool build/lexipic-content] [--out DIR]
 //   --native  the native binary: its start menu at the same size is the reference for the colours
