@@ -55,7 +55,7 @@ bool downloadPicture(const std::string& path, std::string* where, std::string* e
     std::string err;
     auto bytes = files::readBytes(path, &err);
     if (bytes && offerDownload(files::fileName(path).c_str(), bytes->data(), static_cast<int>(bytes->size()))) {
-        if (where) *where = "the browser's downloads";
+        if (where) *where = files::fileName(path);  // the name the browser saves it under
         return true;
     }
     if (err.empty()) err = "the browser refused the download";
