@@ -84,12 +84,19 @@ private:
     Application& app_;
 };
 
+// The page shows why the game is gone (index.html's lexipicStopped); a page without it keeps its
+// last frame.
+EM_JS(void, tellPageStopped, (int code), {
+    if (Module.lexipicStopped) Module.lexipicStopped(code);
+});
+
 void frame(void* app) {
     auto& a = *static_cast<Application*>(app);
     a.frame(false);
     if (Platform::quitRequested()) {
         emscripten_cancel_main_loop();
         a.shutdown();
+        tellPageStopped(Platform::exitCode());
     }
 }
 
