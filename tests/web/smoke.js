@@ -4,7 +4,8 @@
 // win popup shows, and a reload keeps the solved level. On the way: a link opens a tab of its own,
 // there is no exit button, and sharing from the hints popup downloads the screen as a picture.
 // Before that, a browser without WebAssembly, its exception handling or WebGL is told so on the
-// page; after it (with --tool), the game plays on content from a content server. Taps go through
+// page; after it (with --tool), the game plays on content from a content server, and tells an
+// offline player so with Retry. Taps go through
 // the browser (touch on the phone, the mouse on the large screen); where things are comes from the
 // page's read-only driver queries (engine/app/Web.h). Any console error, page error or failed
 // request of the page fails the run.
@@ -243,6 +244,28 @@ async function remoteContent(tool) {
     page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
     page.on('pageerror', (e) => errors.push(`page: ${e.message}`));
     const server_ = encodeURIComponent(`${server.url}content/`);
+
+    // Offline (nothing answers the connection check): the player is told, with Retry and no way
+    // out of the page but its tab.
+    const offline = await context.newPage();
+    await offline.goto(`${server.url}?content-server=${server_}&connection-check=${encodeURIComponent('http://127.0.0.1:9/')}`);
+    await waitFor(offline, 'Canvas/LanguagePopup/Panel/Field/english', 20).catch(() => {});
+    const told = await (async () => {
+      const deadline = Date.now() + 20000;
+      while (Date.now() < deadline) {
+        const a = await query(offline, 'find Retry');
+        for (const p of (a.ok ? a.paths : [])) if (await isActive(offline, p)) return p;
+        await settle(offline, 0.25);
+      }
+      return null;
+    })();
+    assert(told, 'an unreachable connection check shows the error popup with Retry');
+    const shown = JSON.stringify((await query(offline, `tree ${told.replace(/\/Retry$/, '')}`)).node);
+    assert.match(shown, /Internet Connection Failed!/);
+    const close = await query(offline, `tree ${told.replace(/Retry$/, 'Close')}`);
+    assert(close.ok && !close.node.active, `a page offers no close button: ${JSON.stringify(close).slice(0, 120)}`);
+    await offline.close();
+
     await page.goto(`${server.url}?content-server=${server_}&connection-check=${server_}`);
     await firstStart(page, size);
     await openList(page, size);
@@ -283,7 +306,7 @@ async function remoteContent(tool) {
   }
   if (args.tool) {
     await remoteContent(path.resolve(args.tool));
-    console.log('web remote content: fetched, cached in the page\'s storage, not fetched again after a reload');
+    console.log('web remote content: offline told with Retry; fetched, cached in the page\'s storage, not fetched again after a reload');
   }
   console.log(`screenshots in ${out}`);
 })().catch((e) => {
