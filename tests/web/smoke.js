@@ -5,10 +5,9 @@
 // there is no exit button, and sharing from the hints popup downloads the screen as a picture.
 // Before that, a browser without WebAssembly, its exception handling or WebGL is told so on the
 // page; after it (with --tool), the game plays on content from a content server, and tells an
-// offline player so with Retry. Taps go through
-// the browser (touch on the phone, the mouse on the large screen); where things are comes from the
-// page's read-only driver queries (engine/app/Web.h). Any console error, page error or failed
-// request of the page fails the run.
+// offline player so with Retry. Taps go through the browser (touch on the phone, the mouse on the
+// large screen); where things are comes from the page's read-only driver queries
+// (engine/app/Web.h). Any console error, page error or failed request of the page fails the run.
 //
 // Usage: node tests/web/smoke.js --site build-web/site [--native build/lexipic] [--tool build/lexipic-content] [--out DIR]
 //   --native  the native binary: its start menu at the same size is the reference for the colours
