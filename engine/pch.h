@@ -2,7 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <any>
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <functional>
 #include <map>
 #include <memory>

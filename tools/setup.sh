@@ -2,6 +2,7 @@
 # Shared set-up for ./play and ./test: install missing Debian packages, configure and build.
 # Usage: tools/setup.sh [target...]   (prints nothing when everything is already in place)
 #        tools/setup.sh --packages    (the Debian packages alone: for the other presets' scripts)
+#        tools/setup.sh --install PKG...  (those Debian packages alone, the same way: the web build)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${LEXIPIC_BUILD_DIR:-$root/build}"
@@ -12,6 +13,8 @@ packages=(cmake ninja-build clang g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth nginx
   dpkg-dev file
   libclang-rt-dev)  # clang's sanitizer and libFuzzer runtimes (only recommended by clang, so named)
+
+[ "${1:-}" = "--install" ] && packages=("${@:2}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,7 +35,7 @@ if ((${#missing[@]})); then
   fi
 fi
 
-[ "${1:-}" = "--packages" ] && exit 0
+[ "${1:-}" = "--packages" ] || [ "${1:-}" = "--install" ] && exit 0
 
 # Clang: g++ 12 destroys temporaries inside co_await expressions twice (a lambda capture given to a
 # wait is freed early), and the game's waiting tasks are written that way.

@@ -7,6 +7,9 @@
 #endif
 
 #include "engine/app/AdOverlay.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/app/Web.h"
+#endif
 #include "engine/app/Host.h"
 #include "engine/app/UiHooks.h"
 #include "engine/app/WindowPlacement.h"
@@ -48,6 +51,9 @@ bool Application::init(const app::Options& options, std::string& error) {
     mallopt(M_TRIM_THRESHOLD, 1 << 20);
 #endif
     firstFrameLogged_ = false;
+#if defined(__EMSCRIPTEN__)
+    web::prepare();
+#endif
     options_ = options;
     app::setExtraOptions(options.extra);
     if (!options.dataDir.empty()) files::setPersistentDataPath(options.dataDir);
@@ -283,6 +289,13 @@ int Application::run() {
     scenes::load(0);
     World::get().runDeferred();
     ui::hooks().layout();
+#if defined(__EMSCRIPTEN__)
+    // The browser calls every frame from here on; the page lives on after main returns.
+    if (!options_.headless) {
+        web::runMainLoop(*this);
+        return 0;
+    }
+#endif
     long long frames = 0;
     const double frameSeconds = 1.0 / 60.0;
     while (!Platform::quitRequested()) {

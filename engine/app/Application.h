@@ -7,7 +7,9 @@
 // Real mode: a resizable portrait window (540×960 by default, high-DPI aware) at 60 frames per
 // second. Headless: no display, fixed 1/60 s frames, an offscreen target of --size (1080×1920);
 // drawing is skipped on frames whose pixels nobody reads (layout always runs), unless
-// Options::drawEveryFrame asks for every frame to be drawn as on a device.
+// Options::drawEveryFrame asks for every frame to be drawn as on a device. In a browser page the
+// frames come from the browser's frame callback and run() returns once they are set going
+// (engine/app/Web.h).
 #pragma once
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/app/Automation.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/core/Input.h"
@@ -19,8 +20,17 @@ json fail(const std::string& error) { return json{{"ok", false}, {"error", error
 json okay() { return json{{"ok", true}}; }
 
 bool toNumber(const std::string& s, double& out) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+    // This libc++ (the browser build's) reads integers only with from_chars. The same plain decimal
+    // forms are taken: no blanks, signs other than a leading '-', hexadecimal, infinities or NaN.
+    if (s.empty() || s.find_first_not_of("0123456789.eE+-") != std::string::npos || s[0] == '+') return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size();
+#else
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+#endif
 }
 
 std::vector<std::string> splitArgs(const std::string& line, std::string& cmd) {

@@ -1,7 +1,9 @@
 // The SDL_mixer backend: every clip is decoded once into a chunk and played on a mixer channel.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -116,6 +118,10 @@ private:
     std::unordered_map<VoiceId, int> voices_;
 };
 
+#if defined(__EMSCRIPTEN__)
+// The browser's audio has no ALSA below it.
+struct AlsaQuiet {};
+#else
 // While the device is looked for, ALSA writes every failed probe of a machine without a sound card
 // to stderr itself (a dozen "ALSA lib ..." lines). The reason also reaches SDL's error text, which
 // the caller logs once, so ALSA's own lines are silenced for the opening and let through again after.
@@ -141,11 +147,12 @@ private:
     void* lib_ = nullptr;
     SetHandler set_ = nullptr;
 };
+#endif
 
 }  // namespace
 
 std::unique_ptr<Backend> openMixerBackend(std::string& error) {
-    AlsaQuiet quiet;
+    [[maybe_unused]] AlsaQuiet quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -1,8 +1,12 @@
 #include "engine/core/Platform.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -30,6 +34,24 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The page's own opener: a new tab that cannot reach back into the game's page. With noopener the
+// browser hands back no window even when the tab opened, so only a thrown refusal is a failure.
+EM_JS(int, openInNewTab, (const char* url), {
+    try {
+        window.open(UTF8ToString(url), '_blank', 'noopener');
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+bool launchSystemOpener(const std::string& url) {
+    if (openInNewTab(url.c_str())) return true;
+    log::error("cannot open link: the browser refused the tab");
+    return false;
+}
+#else
 bool onPath(const char* program) {
     const char* path = std::getenv("PATH");
     if (!path) return false;
@@ -78,9 +100,13 @@ bool launchXdgOpen(const std::string& url) {
     return true;
 }
 
+bool launchSystemOpener(const std::string& url) { return launchXdgOpen(url); }
+#endif
+
 }  // namespace
 
 int Platform::processorCount() {
+    if constexpr (!hasThreads()) return 1;
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(n);
 }
@@ -113,7 +139,7 @@ bool Platform::openUrl(std::string_view url) {
     }
     const std::string u(url);
     log::info("opening link " + u);
-    return opener ? opener(u) : launchXdgOpen(u);
+    return opener ? opener(u) : launchSystemOpener(u);
 }
 
 Platform::UrlOpener Platform::setUrlOpener(UrlOpener opener) {

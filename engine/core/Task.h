@@ -22,7 +22,7 @@
 // Never capture `this` or reference parameters in a task that can outlive them; pass Refs by value.
 #pragma once
 #include <any>
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <functional>
 #include <memory>
 #include <string>

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 
 namespace eng::files {
 namespace {
@@ -77,6 +78,14 @@ public:
     }
 
     void push(Job job) {
+        if constexpr (!Platform::hasThreads()) {
+            // No writer thread: the write is done here, and its callback still waits for poll().
+            std::string error;
+            const bool ok = writeAtomic(job.path, job.bytes.data(), job.bytes.size(), &error, job.durability);
+            std::lock_guard lock(mutex_);
+            finished_.push_back({std::move(job.onDone), ok, std::move(error)});
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(job));
@@ -142,6 +151,18 @@ Writer& writer() {
 
 std::atomic<long long> gFailAfter{-1};
 std::atomic<unsigned> gTempCounter{0};
+
+std::mutex gChangeMutex;
+ChangeListener gChangeListener;
+
+void notifyChanged(const std::string& path) {
+    ChangeListener listener;
+    {
+        std::lock_guard lock(gChangeMutex);
+        listener = gChangeListener;
+    }
+    if (listener) listener(path);
+}
 
 bool writeAll(int fd, const uint8_t* data, size_t size, int& err) {
     // A test fault stops the write after `failAfter` bytes, as a full disk would (only when the
@@ -383,6 +404,7 @@ bool remove(const std::string& path, std::string* error) {
         setError(error, sysError("cannot delete", path, errno));
         return false;
     }
+    notifyChanged(path);
     return true;
 }
 
@@ -510,6 +532,7 @@ bool writeAtomic(const std::string& path, const void* data, size_t size, std::st
                 ::fsync(dfd);
                 ::close(dfd);
             }
+            notifyChanged(path);
             return true;
         }
     }
@@ -524,6 +547,13 @@ bool writeAtomic(const std::string& path, std::string_view text, std::string* er
 
 bool writeAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     return writeAtomic(path, bytes.data(), bytes.size(), error);
+}
+
+ChangeListener setChangeListener(ChangeListener listener) {
+    std::lock_guard lock(gChangeMutex);
+    ChangeListener old = std::move(gChangeListener);
+    gChangeListener = std::move(listener);
+    return old;
 }
 
 // ---- Background writes ----

@@ -104,6 +104,13 @@ inline bool writeBytes(const std::string& path, const std::vector<uint8_t>& byte
     return writeAtomic(path, bytes, error);
 }
 
+// Told the path of every file an atomic write has just replaced and of every entry remove() has just
+// deleted (on the thread that did it: the writer thread for background writes where there is one).
+// The browser build keeps the persistent folder in the page's storage this way, flushing it after
+// each change. Returns the previous listener; an empty one stops the calls.
+using ChangeListener = std::function<void(const std::string& path)>;
+ChangeListener setChangeListener(ChangeListener listener);
+
 // The temporary files of atomic writes that an earlier run left behind (it stopped between writing
 // and renaming): every ".<name>.tmp-<pid>-<n>" in `folder` and its sub-folders (`depth` levels
 // down) last changed before this process started, so none belongs to a write of this run. Other
@@ -117,7 +124,7 @@ bool isTemporaryFileName(std::string_view name);
 // Completion of a background write: `ok`, and the error text when not.
 using WriteDone = std::function<void(bool ok, const std::string& error)>;
 // Queues an atomic write on the writer thread and returns at once. Writes run one at a time in the
-// order queued. `onDone` (may be empty) runs later on the main thread, inside pollCompleted().
+// order queued. Without threads (eng::Platform::hasThreads) the write is done before this returns. `onDone` (may be empty) runs later on the main thread, inside pollCompleted().
 void writeInBackground(std::string path, std::vector<uint8_t> bytes, WriteDone onDone = {},
                        Durability durability = Durability::Durable);
 // Runs the completion callbacks of finished background writes, in completion order. The main loop

@@ -12,6 +12,10 @@
 // point a request at a local file. Certificates and host names are verified. Every request has a connect timeout, a
 // whole-transfer timeout and a cap on the response size (counted after content decoding).
 //
+// In the browser build the browser carries the transfers instead (engine/io/HttpFetch.cpp): the same
+// interface, with the browser's redirects, certificates and cross-origin rules, no User-Agent of the
+// host's, and the whole-transfer timeout alone.
+//
 // The client keeps a request alive until it finishes, so a caller may drop its pointer early.
 #pragma once
 #include <cstddef>
@@ -82,7 +86,8 @@ private:
     std::vector<uint8_t> data_;
     std::vector<std::pair<std::string, std::string>> headers_;
     bool local_ = false;          // a file:// request, read without curl
-    void* easy_ = nullptr;        // the curl handle while running
+    bool transferEnded_ = false;  // the browser's transfer ended; poll() reads it
+    void* easy_ = nullptr;        // the curl handle (the browser's fetch) while running
     void* headerList_ = nullptr;  // the request headers curl reads while running
     char curlError_[256] = {};    // curl's detailed message (CURL_ERROR_SIZE)
 };
@@ -125,6 +130,8 @@ public:
 private:
     HttpClient();
     std::shared_ptr<HttpRequest> start(std::string url, HttpRequest::Method method, const HttpOptions& options);
+    // Starts the transfer of a network request; false when it cannot start.
+    bool startNetwork(const std::shared_ptr<HttpRequest>& req, const HttpOptions& options);
     void finish(HttpRequest& req, int curlCode);
     void detach(HttpRequest& req);
     // The curl multi handle, made (and curl loaded) the first time; null when curl cannot be had.

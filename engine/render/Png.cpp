@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/io/Files.h"
 #include "engine/io/Http.h"
 
@@ -65,12 +66,20 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
 // Trouble in a chunk the picture does not need (a bad checksum of an ancillary chunk): it decodes.
 void onWarning(png_structp, png_const_charp) {}
 
-// The libpng part of a decode. On an error libpng jumps back to the setjmp below; nothing on this
-// function's stack is used after that jump, and `d` is not changed after it.
+bool readPicture(Decode* d, int maxSide, size_t maxPixels);
+
+// The libpng part of a decode. On an error libpng jumps back to the setjmp below; nothing on the
+// stack below it is used after that jump, and `d` is not changed after it. The reading itself is a
+// function of its own with no cleanup on this frame: the WebAssembly build's setjmp cannot share a
+// function with exception handling.
 bool decodeInto(Decode* const d, const int maxSide, const size_t maxPixels) {
+    if (setjmp(png_jmpbuf(d->png))) return false;
+    return readPicture(d, maxSide, maxPixels);
+}
+
+[[gnu::noinline]] bool readPicture(Decode* const d, const int maxSide, const size_t maxPixels) {
     png_structp png = d->png;
     png_infop info = d->info;
-    if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, d, readFromMemory);
     png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
@@ -288,7 +297,7 @@ std::vector<uint8_t> encodePng(const Texture& texture, int level, std::string* e
     // costs a few hundred bytes per strip.
     const size_t rawBytes = static_cast<size_t>(w) * h * (opaque ? 3 : 4);
     constexpr size_t kBytesPerStrip = size_t{512} << 10;
-    const int hardware = std::max(1u, std::thread::hardware_concurrency());
+    const int hardware = Platform::processorCount();
     const int strips = std::clamp(static_cast<int>(rawBytes / kBytesPerStrip), 1, std::min({hardware, 8, h}));
     std::vector<Strip> parts(strips);
     for (int i = 0; i < strips; ++i) {

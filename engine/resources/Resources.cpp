@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/io/Json.h"
@@ -262,7 +263,7 @@ void prefetchPictures(const std::vector<std::string>& paths) {
         for (size_t i; (i = next.fetch_add(1)) < wanted.size();)
             if (auto file = findFile(wanted[i], {".png"})) decoded[i] = loadPngFile(*file);
     };
-    const size_t threads = std::min<size_t>({wanted.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    const size_t threads = std::min<size_t>({wanted.size(), static_cast<unsigned>(Platform::processorCount()), 8});
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();

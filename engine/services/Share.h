@@ -8,7 +8,9 @@
 //      "$HOME" expanded;
 //   4. the home folder ($HOME),
 // skipping an entry whose folder does not exist (XDG's rule: a missing pictures folder means home).
-// Without any, sharing is not available and the game offers no share button. Main thread.
+// Without any, sharing is not available and the game offers no share button. The browser build
+// installs a handler that offers the picture as a download instead (engine/app/Web.h); `where` is
+// then the file name the browser saves it under. Main thread.
 #pragma once
 #include <functional>
 #include <string>

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/StaticState.h"
 
 namespace {
@@ -121,7 +122,7 @@ std::vector<TextureScaler::ThreadData> TextureScaler::Slices(int processors, int
 
 int TextureScaler::ProcessorCount() {
     if (processorCountOverride > 0) return processorCountOverride;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return eng::Platform::processorCount();
 }
 
 std::vector<TextureScaler::SliceRun> TextureScaler::LastRun() {

@@ -69,8 +69,11 @@ eng::SceneObject* ErrorPopup(const std::string& message) {
             b->connect(b->onClick, [] {
                 if (GameData::Instance) GameData::Instance->Reload();
             });
-    if (eng::SceneObject* close = popup->find("Canvas/Close"))
+    if (eng::SceneObject* close = popup->find("Canvas/Close")) {
         if (auto* b = close->getComponent<eng::Button>()) b->connect(b->onClick, [] { eng::Platform::requestQuit(0); });
+        // In a browser page the tab is closed instead; Retry stays.
+        if (!eng::Platform::canQuit()) close->setActive(false);
+    }
     eng::log::info("Error popup: " + message);
     return popup;
 }

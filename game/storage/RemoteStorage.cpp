@@ -4,6 +4,7 @@
 #include <future>
 #include <set>
 
+#include "engine/core/Async.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/io/Files.h"
@@ -113,7 +114,7 @@ eng::Task fetchPicture(RemoteLimits limits, std::shared_ptr<Entries> entries, si
         ConversionSlot slot;
         co_await eng::WaitUntil([] { return gConversionsRunning < kMaxConversions; });
         slot.take();
-        auto job = std::make_shared<std::future<Converted>>(std::async(std::launch::async, convertToPng, request->data()));
+        auto job = std::make_shared<std::future<Converted>>(eng::runAsync(convertToPng, request->data()));
         request.reset();
         co_await eng::WaitUntil([job] { return job->wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         Converted converted = job->get();

@@ -139,6 +139,8 @@ void MainMenuManager::start() {
     if (dm && dm->Languages.size() >= 2 && language && languagePopup) language->object()->setActive(true);
     // Without an address to open the about button would do nothing: it is not offered then.
     if (about && AboutAddress().empty()) about->object()->setActive(false);
+    // A browser page is left by its own tab: there is nothing for an exit button to do.
+    if (exit && !eng::Platform::canQuit()) exit->object()->setActive(false);
 
     startTask(Initialize(), "MainMenuManager.Initialize");
 }

@@ -55,6 +55,8 @@ void MenuPopup::Initialize() {
         });
     if (eng::Button* b = backToMainMenu.get()) connect(b->onClick, [] { Common::LoadScene(0); });
     if (eng::Button* b = exit.get()) connect(b->onClick, [] { eng::Platform::requestQuit(0); });
+    // A browser page is left by its own tab: there is nothing for an exit button to do.
+    if (exit && !eng::Platform::canQuit()) exit->object()->setActive(false);
 }
 
 void MenuPopup::onEnable() {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -261,6 +262,33 @@ TEST_F(FilesTest, BackgroundWritesCompleteOnTheMainThreadInOrder) {
     EXPECT_EQ(files::readText(dir / "1.png"), "three") << "writes ran in the order queued";
     EXPECT_EQ(files::readText(dir / "4.png"), "four");
     EXPECT_EQ(files::pollCompleted(), 0);
+}
+
+// What keeps a browser page's storage in step: every replaced or deleted file is told, once, after
+// the change is in place, and a write that failed changes nothing and tells nothing.
+TEST_F(FilesTest, ChangesAreToldAfterTheyAreInPlace) {
+    std::mutex m;
+    std::vector<std::string> told;
+    std::vector<bool> inPlace;
+    (void)files::setChangeListener([&](const std::string& path) {
+        std::lock_guard lock(m);
+        told.push_back(path);
+        inPlace.push_back(files::exists(path));
+    });
+    const std::string a = dir / "a.json", b = dir / "b.png";
+    ASSERT_TRUE(files::writeText(a, "{}"));
+    files::testing::failNextWriteAfter(1);
+    EXPECT_FALSE(files::writeText(a, "{\"lost\": true}"));
+    files::writeInBackground(b, bytesOf("png"), {}, files::Durability::Replaceable);
+    files::waitForBackgroundWrites();
+    ASSERT_TRUE(files::remove(a));
+    ASSERT_TRUE(files::remove(dir / "never-there"));  // nothing to delete: nothing changed
+    (void)files::setChangeListener({});
+    ASSERT_TRUE(files::writeText(a, "{}"));
+    files::pollCompleted();
+
+    EXPECT_EQ(told, (std::vector<std::string>{a, b, a}));
+    EXPECT_EQ(inPlace, (std::vector<bool>{true, true, false}));
 }
 
 TEST_F(FilesTest, PersistentDataFolder) {
