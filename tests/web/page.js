@@ -183,11 +183,8 @@ async function tapUntil(page, size, target, done, what, seconds) {
 
 async function firstStart(page, size) {
   const gone = (p) => async () => !(await isActive(page, p));
-  await waitFor(page, 'Canvas/LanguagePopup/Panel/Field/english', 20);
-  await settle(page, 0.5);
-  await tapUntil(page, size, 'Canvas/LanguagePopup/Panel/Field/english', gone('Canvas/LanguagePopup'),
-    'the language popup is still shown', 10);
-  await waitFor(page, 'Canvas/GDPR_dialog/Panel/First/Choice/Yes', 10);
+  // The consent dialog comes first; the language chooser waits until it is closed.
+  await waitFor(page, 'Canvas/GDPR_dialog/Panel/First/Choice/Yes', 20);
   await settle(page, 0.5);
   // Yes, then OK turns the dialog's page (the second one widens to the panel), whose OK closes it.
   const turned = async () => {
@@ -199,6 +196,10 @@ async function firstStart(page, size) {
   await tapUntil(page, size, 'Canvas/GDPR_dialog/Panel/Confirm', turned, 'the consent question is still shown', 10);
   await tapUntil(page, size, 'Canvas/GDPR_dialog/Panel/Confirm', gone('Canvas/GDPR_dialog'),
     'the consent dialog is still shown', 10);
+  await waitFor(page, 'Canvas/LanguagePopup/Panel/Field/english', 10);
+  await settle(page, 0.5);
+  await tapUntil(page, size, 'Canvas/LanguagePopup/Panel/Field/english', gone('Canvas/LanguagePopup'),
+    'the language popup is still shown', 10);
   await settle(page, 1);
 }
 

@@ -43,9 +43,9 @@ function nativeStartMenu(binary, size, rect) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'lexipic-native-'));
   const shot = path.join(out, `native-${size.name}.png`);
   const script = [
-    'waitfor Canvas/LanguagePopup/Panel/Field/english 10', 'tap Canvas/LanguagePopup/Panel/Field/english', 'wait 1',
     'waitfor Canvas/GDPR_dialog/Panel/First/Choice/Yes 10', 'tap Canvas/GDPR_dialog/Panel/First/Choice/Yes', 'wait 0.5',
-    'tap Canvas/GDPR_dialog/Panel/Confirm', 'wait 1', 'tap Canvas/GDPR_dialog/Panel/Confirm', 'wait 1.5',
+    'tap Canvas/GDPR_dialog/Panel/Confirm', 'wait 1', 'tap Canvas/GDPR_dialog/Panel/Confirm', 'wait 1',
+    'waitfor Canvas/LanguagePopup/Panel/Field/english 10', 'tap Canvas/LanguagePopup/Panel/Field/english', 'wait 1.5',
     `screenshot ${shot}`, 'quit',
   ].join('\n') + '\n';
   const run = spawnSync(binary, ['--headless', '--automation', '--seed', '7', '--size', `${size.width * size.scale}x${size.height * size.scale}`,
@@ -83,7 +83,7 @@ async function run(size) {
     await page.goto(server.url);
     // Sound waits for the player's first tap: a page's audio starts suspended (this browser, run by a
     // test, would let it play at once).
-    await waitFor(page, 'Canvas/LanguagePopup/Panel/Field/english', 20);
+    await waitFor(page, 'Canvas/GDPR_dialog/Panel/First/Choice/Yes', 20);
     await page.evaluate(() => Module.SDL2.audioContext.suspend());
     await firstStart(page, size);
     assert.strictEqual(await page.evaluate(() => Module.SDL2.audioContext.state), 'running', 'the first tap starts the sound');
@@ -126,7 +126,7 @@ async function run(size) {
     await settle(page, 2);  // the letters come in one after another
 
     const before = await textAt(page, 'Canvas/TopBar/Level/Text');
-    assert.strictEqual(before, '1', 'the board opens on the first level');
+    assert.strictEqual(before, 'Animals 1/25', 'the board opens on the first level');
 
     // Sharing from the hints popup hands the board's picture over as a download.
     let share = null;
@@ -163,7 +163,7 @@ async function run(size) {
     await openCategory(page, size, CATEGORY);
     await waitFor(page, 'Canvas/Board/LettersPanel/LettersBoard', 15);
     await settle(page, 1);
-    assert.strictEqual(await textAt(page, 'Canvas/TopBar/Level/Text'), '2', 'the reload keeps the solved level');
+    assert.strictEqual(await textAt(page, 'Canvas/TopBar/Level/Text'), 'Animals 2/25', 'the reload keeps the solved level');
     await page.screenshot({ path: path.join(out, `after-reload-${size.name}.png`) });
   } catch (e) {
     await page.screenshot({ path: path.join(out, `failure-${size.name}.png`) }).catch(() => {});
@@ -248,7 +248,7 @@ async function remoteContent(tool) {
     // out of the page but its tab.
     const offline = await context.newPage();
     await offline.goto(`${server.url}?content-server=${server_}&connection-check=${encodeURIComponent('http://127.0.0.1:9/')}`);
-    await waitFor(offline, 'Canvas/LanguagePopup/Panel/Field/english', 20).catch(() => {});
+    await waitFor(offline, 'Canvas/GDPR_dialog/Panel/First/Choice/Yes', 20).catch(() => {});
     const told = await (async () => {
       const deadline = Date.now() + 20000;
       while (Date.now() < deadline) {
