@@ -194,13 +194,17 @@ void EducationPopup::reflect(eng::FieldVisitor& f) {
 
 void EducationPopup::update() {
     if (object()->destroyPending()) return;
+    const eng::Input& in = eng::Input::get();
+    const bool press = in.pointerHeld() || in.anyKeyDown();
     if (timerSet) {
+        // A press in the first second (the player tapping the pointed control at once) still
+        // closes the pointer, when the second is over: it would stay over what that tap opened.
+        pressedEarly = pressedEarly || press;
         timer += eng::Time::deltaTime;
         if (timer >= timeToWait) timerSet = false;
         return;
     }
-    const eng::Input& in = eng::Input::get();
-    if (!in.pointerHeld() && !in.anyKeyDown()) return;
+    if (!press && !pressedEarly) return;
     if (eng::SceneObject* box = textField.get()) eng::World::get().destroy(box);
     eng::World::get().destroy(object());
     Education::showing = false;

@@ -83,6 +83,23 @@ TEST(TutorialPointers, AWrongAnswerPointsAtTheHintsOncePerInstallation) {
     EXPECT_EQ(arrows().size(), 1u);
 }
 
+// The player who taps the hints button as soon as its pointer appears opens the hints popup; the
+// pointer must not stay over the popup waiting for another press.
+TEST(TutorialPointers, APressInItsFirstSecondClosesItWhenTheSecondIsOver) {
+    BoardScene s(withEducation);
+    s.play({category("Animals", {"cat"})});
+    LevelManager::TryToEducate(ElementType::education_hints, object(s, "Canvas/Board/HintsButton"));
+    s.h.wait(2.1);
+    ASSERT_EQ(arrows().size(), 1u);
+    ASSERT_TRUE(s.h.tap("Canvas/Board/HintsButton"));
+    s.h.step(2);
+    EXPECT_TRUE(s.h.find("Canvas/HintsPopup", true)) << "the tap reached the button";
+    EXPECT_EQ(arrows().size(), 1u) << "still its first second";
+    s.h.wait(1);
+    EXPECT_TRUE(arrows().empty()) << "closed with no further press";
+    EXPECT_FALSE(textBox());
+}
+
 TEST(TutorialPointers, APreferenceThatIsNotAnIntCountsAsNotShown) {
     struct Case {
         const char* name;
