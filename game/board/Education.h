@@ -17,8 +17,9 @@
 //
 // Positions are in world units (10 tall on screen): the arrow sits `shift` below (`up`, pointing
 // up) or above (`down`, turned half a turn) the object's pivot; the text box `shift` + 0.9 further
-// out and 1.0 to the side `textShift` names (always the left for a mode's frame button). The box is
-// kept inside the canvas, so a control near an edge still gets a readable text.
+// out and 1.0 to the side `textShift` names (always the left for a mode's frame button; the hints
+// pointer of a choose-an-answer level always points down, keeping its box off the answers). The box
+// is kept inside the canvas, so a control near an edge still gets a readable text.
 //
 // Leaving the board while a pointer waits or shows ends it: the next board can show pointers again
 // after the usual pause. A pointer whose object went away during its delay is dropped without

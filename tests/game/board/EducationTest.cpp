@@ -213,6 +213,24 @@ TEST(TutorialPointers, PlacementFollowsTheKeysTable) {
     }
 }
 
+// On a choose-an-answer level the answers lie under the hints button: the press that closes a box
+// there would pick an answer the box hid. The pointer comes from above instead, its box off them.
+TEST(TutorialPointers, TheHintsPointerOfAChoiceLevelKeepsOffTheAnswers) {
+    for (const GameType type : {GameType::Default, GameType::ChoseAnAnswer}) {
+        SCOPED_TRACE(gameTypeName(type));
+        BoardScene s(withEducation);
+        TasksDictionary c = category("Animals", {"cat"}, type);
+        if (type == GameType::ChoseAnAnswer) c.Levels[0].wrongAnswers = {"dog", "cow", "pig"};
+        s.play({c});
+        eng::SceneObject* hints = s.board()->hintsButton->object();
+        LevelManager::TryToEducate(ElementType::education_hints, hints);
+        s.h.wait(2.5);
+        ASSERT_EQ(arrows().size(), 1u);
+        const float below = eng::ui::worldPosition(*hints).y - eng::ui::worldPosition(*textBox()).y;
+        EXPECT_EQ(below > 0, type == GameType::Default) << "the box's height under the button: " << below;
+    }
+}
+
 TEST(TutorialPointers, ATextBoxByTheScreensEdgeStaysOnScreen) {
     BoardScene s(withEducation);
     s.play({category("Animals", {"cat"})});

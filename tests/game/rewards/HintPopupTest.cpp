@@ -187,7 +187,7 @@ TEST(HintPopup, ShareButtonTurnsAwayWithTheHintsSide) {
     EXPECT_TRUE(s.h.find(share, true)) << "reopened on the hints side";
 }
 
-// On the video side Enter asks for the video, as its reward button does; Escape turns back.
+// On the video side Enter asks for the video, as its reward button does.
 TEST(HintPopup, EnterOnTheVideoSideAsksForTheVideo) {
     eng::ScriptedAdsProvider* ads = nullptr;
     BoardScene s([&](DataManager&) { ads = &rewardstest::scriptedAds(); });
