@@ -85,7 +85,7 @@ TEST_F(GalleryTest, PagesThroughPlainAndLostChoiceLevelsAndStopsAtTheEnds) {
 }
 
 // An arrow with no page on its side is not shown: at the first page no left arrow, at the last no
-// right one, and a one-level gallery has neither.
+// right one, and a one-level gallery has neither. Enter turns to the next page.
 TEST_F(GalleryTest, AnArrowShowsOnlyWhileThereIsAPageOnItsSide) {
     m.openList();
     for (const int levels : {3, 1}) {
@@ -101,7 +101,9 @@ TEST_F(GalleryTest, AnArrowShowsOnlyWhileThereIsAPageOnItsSide) {
         };
         EXPECT_EQ(shown(), std::pair(false, levels > 1)) << levels << " levels, first page";
         for (int i = 1; i < levels; ++i) {
-            g->OnArrowRight();
+            m.h.key("Return");  // Enter turns the page, as the right arrow does
+            m.h.step(1);
+            EXPECT_EQ(g->counter, i);
             EXPECT_EQ(shown(), std::pair(true, i + 1 < levels)) << "page " << i + 1;
         }
         eng::World::get().destroy(g->object());
