@@ -11,6 +11,7 @@
 #include "engine/resources/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "game/board/LevelManager.h"
 #include "game/board/UIManager.h"
 #include "game/common/Common.h"
 #include "game/data/LocalizedText.h"
@@ -136,6 +137,10 @@ eng::Task Education::SpawnEducation(ElementType type, eng::Ref<eng::SceneObject>
         co_return;
     }
     if (target->componentByType(kFrameButton)) param.textShift = TextShift::left;
+    // Below the hints button of a choose-an-answer level lie the answers, and the press that closes
+    // the box would pick the one under it: that pointer comes from above, over the picture.
+    if (type == ElementType::education_hints && LevelManager::type == GameType::ChoseAnAnswer)
+        param.direction = Direction::down;
 
     const float s = param.shift;
     const float outward = param.direction == Direction::up ? -1.f : 1.f;
@@ -194,13 +199,17 @@ void EducationPopup::reflect(eng::FieldVisitor& f) {
 
 void EducationPopup::update() {
     if (object()->destroyPending()) return;
+    const eng::Input& in = eng::Input::get();
+    const bool press = in.pointerHeld() || in.anyKeyDown();
     if (timerSet) {
+        // A press in the first second (the player tapping the pointed control at once) still
+        // closes the pointer, when the second is over: it would stay over what that tap opened.
+        pressedEarly = pressedEarly || press;
         timer += eng::Time::deltaTime;
         if (timer >= timeToWait) timerSet = false;
         return;
     }
-    const eng::Input& in = eng::Input::get();
-    if (!in.pointerHeld() && !in.anyKeyDown()) return;
+    if (!press && !pressedEarly) return;
     if (eng::SceneObject* box = textField.get()) eng::World::get().destroy(box);
     eng::World::get().destroy(object());
     Education::showing = false;

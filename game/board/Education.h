@@ -11,13 +11,15 @@
 // or shown (`showing`), and the pause after the last one is over (`timer` is 0). It then waits the
 // key's `delay`, appears under the board's main canvas (UIManager::main) beside the object, stores
 // 1 in its preference (so it never shows again on this installation) and stays at least one second;
-// the first press after that closes it, and the press still reaches what lies under it. The next
-// pointer may start about a second after one closed.
+// the first press closes it (one made within that second closes it when the second is over), and
+// the press still reaches what lies under it. The next pointer may start about a second after one
+// closed.
 //
 // Positions are in world units (10 tall on screen): the arrow sits `shift` below (`up`, pointing
 // up) or above (`down`, turned half a turn) the object's pivot; the text box `shift` + 0.9 further
-// out and 1.0 to the side `textShift` names (always the left for a mode's frame button). The box is
-// kept inside the canvas, so a control near an edge still gets a readable text.
+// out and 1.0 to the side `textShift` names (always the left for a mode's frame button; the hints
+// pointer of a choose-an-answer level always points down, keeping its box off the answers). The box
+// is kept inside the canvas, so a control near an edge still gets a readable text.
 //
 // Leaving the board while a pointer waits or shows ends it: the next board can show pointers again
 // after the usual pause. A pointer whose object went away during its delay is dropped without
@@ -97,13 +99,14 @@ protected:
     void onDestroy() override;
 };
 
-// On each arrow: closes the arrow and its text box at the first press after its first second.
+// On each arrow: closes the arrow and its text box at the first press, not before its first second.
 class EducationPopup : public eng::Component {
     ENG_COMPONENT(EducationPopup)
 public:
     float timer = 0;
     float timeToWait = 1;
     bool timerSet = true;
+    bool pressedEarly = false;  // pressed within the first second
     eng::Ref<eng::SceneObject> textField;  // the text box created with this arrow
 
     void reflect(eng::FieldVisitor& f) override;

@@ -1,6 +1,8 @@
 // LocalizedText — fills the text label on its object with the current language's UI text for `key`
-// once the game data is ready (tested once per frame from its first frame on). The label is filled
-// once: a language change reloads the scenes, and so the labels.
+// once the game data is ready: at its start when the data is ready then, otherwise as soon as it is
+// (tested once per frame while the object is active; a label hidden before it was filled is filled
+// when it is shown again). The label is filled once: a language change reloads the scenes, and so
+// the labels.
 #pragma once
 #include "engine/core/Component.h"
 #include "game/data/LocalizationData.h"
@@ -18,4 +20,12 @@ public:
 
 protected:
     void start() override;
+    void onEnable() override;
+
+private:
+    // Fills the label now when the data is ready, otherwise starts the waiting task.
+    void fill();
+
+    bool started_ = false;
+    bool filled_ = false;
 };

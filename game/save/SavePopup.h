@@ -1,7 +1,7 @@
 // SavePopup — the offer of a cloud copy of the progress that is ahead of this device's: it shows the
-// copy's coins and, one line per category, its name and level, below what the "info" label already
-// says. `yes` hands the copy to the accept action; `no` closes the popup and keeps everything. The
-// escape key presses `no`, Enter `yes`.
+// copy's coins and, one line per category, its name in the current language and its level, below
+// what the "info" label already says. `yes` hands the copy to the accept action; `no` closes the
+// popup and keeps everything. The escape key presses `no`, Enter `yes`.
 #pragma once
 #include <functional>
 

@@ -101,6 +101,9 @@ void Gallery::SetValues(int taskNumber) {
     if (counter < 0 || counter >= static_cast<int>(levelsData.size())) return;
     const TaskExample& level = levelsData[static_cast<size_t>(counter)];
     if (eng::Text* t = task.get()) t->text = eng::unicode::toUpper(level.rightAnswer);
+    // An arrow with no page beyond it would do nothing: it is not shown.
+    if (eng::Button* b = arrowLeft.get()) b->object()->setActive(counter > 0);
+    if (eng::Button* b = arrowRight.get()) b->object()->setActive(counter + 1 < static_cast<int>(levelsData.size()));
 
     const FailedLevel* failed = nullptr;
     for (const FailedLevel& f : failedLevels)

@@ -7,8 +7,9 @@
 //
 // It hides itself when created and shows once the category's pictures are ready (`OnStart` hands
 // their preparation to the game data, so that it outlives the gallery; when it fails the gallery
-// stays hidden and the game data reports the error). It starts at the first level; `back` (which the
-// escape key presses) removes it. Pictures made once are kept for the gallery's life.
+// stays hidden and the game data reports the error). It starts at the first level; an arrow shows
+// only while there is a page on its side; `back` (which the escape key presses) removes it. Pictures
+// made once are kept for the gallery's life.
 #pragma once
 #include <map>
 #include <memory>

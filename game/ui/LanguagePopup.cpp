@@ -77,7 +77,8 @@ void LanguagePopup::SpawnLanguageButton(const std::string& item) {
     made->name = item;
     if (eng::SceneObject* t = made->find("Text"))
         for (auto* text : t->getComponentsInChildren<eng::Text>()) text->text = eng::unicode::toUpper(dm->LanguageName(item));
-    if (eng::SceneObject* mark = made->find("Mark")) mark->setActive(!item.empty() && item == SystemLanguage());
+    const bool marked = !item.empty() && item == SystemLanguage();
+    if (eng::SceneObject* mark = made->find("Mark")) mark->setActive(marked);
     try {
         // The flag goes on the child "Flag" when the template has one (the button itself is the card).
         eng::SceneObject* flag = made->find("Flag");
@@ -92,6 +93,8 @@ void LanguagePopup::SpawnLanguageButton(const std::string& item) {
             if (LanguagePopup* p = self.get()) p->ChangeLanguage(item);
             MenuSound::Play("delete");
         });
+        // Enter confirms what the mark suggests, as one tap on it would.
+        if (marked) KeyScreen::of(object()).main.set(button);
     }
 }
 

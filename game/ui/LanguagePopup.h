@@ -11,7 +11,7 @@
 // object; the main menu shows it again.
 //
 // The language of the player's system locale (LC_ALL, LC_MESSAGES, LANG), when the game offers it,
-// shows the child "Mark" of its button, so that one tap confirms it.
+// shows the child "Mark" of its button, so that one tap (or the Enter key) confirms it.
 #pragma once
 #include <string>
 

@@ -83,6 +83,23 @@ TEST(TutorialPointers, AWrongAnswerPointsAtTheHintsOncePerInstallation) {
     EXPECT_EQ(arrows().size(), 1u);
 }
 
+// The player who taps the hints button as soon as its pointer appears opens the hints popup; the
+// pointer must not stay over the popup waiting for another press.
+TEST(TutorialPointers, APressInItsFirstSecondClosesItWhenTheSecondIsOver) {
+    BoardScene s(withEducation);
+    s.play({category("Animals", {"cat"})});
+    LevelManager::TryToEducate(ElementType::education_hints, object(s, "Canvas/Board/HintsButton"));
+    s.h.wait(2.1);
+    ASSERT_EQ(arrows().size(), 1u);
+    ASSERT_TRUE(s.h.tap("Canvas/Board/HintsButton"));
+    s.h.step(2);
+    EXPECT_TRUE(s.h.find("Canvas/HintsPopup", true)) << "the tap reached the button";
+    EXPECT_EQ(arrows().size(), 1u) << "still its first second";
+    s.h.wait(1);
+    EXPECT_TRUE(arrows().empty()) << "closed with no further press";
+    EXPECT_FALSE(textBox());
+}
+
 TEST(TutorialPointers, APreferenceThatIsNotAnIntCountsAsNotShown) {
     struct Case {
         const char* name;
@@ -193,6 +210,24 @@ TEST(TutorialPointers, PlacementFollowsTheKeysTable) {
         press(s);
         s.h.wait(1.1);
         ASSERT_TRUE(arrows().empty());
+    }
+}
+
+// On a choose-an-answer level the answers lie under the hints button: the press that closes a box
+// there would pick an answer the box hid. The pointer comes from above instead, its box off them.
+TEST(TutorialPointers, TheHintsPointerOfAChoiceLevelKeepsOffTheAnswers) {
+    for (const GameType type : {GameType::Default, GameType::ChoseAnAnswer}) {
+        SCOPED_TRACE(gameTypeName(type));
+        BoardScene s(withEducation);
+        TasksDictionary c = category("Animals", {"cat"}, type);
+        if (type == GameType::ChoseAnAnswer) c.Levels[0].wrongAnswers = {"dog", "cow", "pig"};
+        s.play({c});
+        eng::SceneObject* hints = s.board()->hintsButton->object();
+        LevelManager::TryToEducate(ElementType::education_hints, hints);
+        s.h.wait(2.5);
+        ASSERT_EQ(arrows().size(), 1u);
+        const float below = eng::ui::worldPosition(*hints).y - eng::ui::worldPosition(*textBox()).y;
+        EXPECT_EQ(below > 0, type == GameType::Default) << "the box's height under the button: " << below;
     }
 }
 

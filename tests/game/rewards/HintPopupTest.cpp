@@ -187,6 +187,21 @@ TEST(HintPopup, ShareButtonTurnsAwayWithTheHintsSide) {
     EXPECT_TRUE(s.h.find(share, true)) << "reopened on the hints side";
 }
 
+// On the video side Enter asks for the video, as its reward button does.
+TEST(HintPopup, EnterOnTheVideoSideAsksForTheVideo) {
+    eng::ScriptedAdsProvider* ads = nullptr;
+    BoardScene s([&](DataManager&) { ads = &rewardstest::scriptedAds(); });
+    s.play({category("Animals", {"cat"})});
+    s.dm->adsSettings.videoAds = true;
+    s.dm->adsSettings.adMob = false;
+    ASSERT_TRUE(open(s));
+    ASSERT_TRUE(s.h.tap(std::string(kPopup) + "/Panel/GetCoins"));
+    s.h.wait(0.6);
+    s.h.key("Return");
+    s.h.step(2);
+    EXPECT_EQ(ads->shown(), std::vector<std::string>{eng::Advertisement::kRewardedPlacement});
+}
+
 TEST(HintPopup, ChoiceLevelsOfferTheAnswerHintsAfterTheBet) {
     BoardScene s([](DataManager& dm) { dm.withoutBets = false; });
     s.play({category("Animals", {"cat"})});

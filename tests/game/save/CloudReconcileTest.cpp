@@ -73,7 +73,7 @@ TEST_F(CloudReconcile, ACopyAheadIsOfferedAndYesTakesItKeepingCategoriesItLacks)
     m.h.step(2);
     ASSERT_TRUE(m.h.find(kPopup, true));
     EXPECT_EQ(StartMenu::text(m.h.find(kPopup), "Panel/Coins/Amount"), "740");
-    EXPECT_EQ(infoText(), "Animals 6\nFruit 2\n");
+    EXPECT_EQ(infoText(), "Animals 6\nFruit & Veg 2\n") << "each category by the name the player knows";
     ASSERT_TRUE(m.h.tap(std::string(kPopup) + "/Panel/Yes"));
     m.reloaded();
     EXPECT_EQ(DataManager::coins, 740);

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
+#include "engine/resources/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -170,3 +171,35 @@ TEST(LocalizedLabel, FillsOnceTheDataIsReadyInUpperCaseWhenAsked) {
 }
 
 }  // namespace
+
+// Hiding an object stops its tasks: a label hidden before it was filled (a screen built and hidden
+// at once, as the start menu behind the category list is) still gets its text once shown.
+TEST(LocalizedLabel, ALabelHiddenBeforeItWasFilledIsFilledWhenShown) {
+    using nlohmann::json;
+    for (const bool hiddenBeforeReady : {true, false}) {
+        const json label = {{"name", "Label"},
+                            {"components", {{{"type", "Text"}, {"text", "authored"}}, {{"type", "LocalizedText"}, {"key", 0}}}}};
+        startup_test::StartupAssets assets(json::object(), json::array({label}));
+        assets.writeContent("english", writeLocalizationData(startup_test::sampleContent("Spielen")));
+        test::Harness h({.assets = assets.path()});
+        h.loadScene(0);
+        auto ready = [] { return DataManager::Instance && DataManager::Instance->isDataReady(); };
+        eng::SceneObject* o = h.find("Canvas/Label");
+        ASSERT_TRUE(o);
+        if (hiddenBeforeReady) {
+            o->setActive(false);
+            for (int i = 0; i < 120 && !ready(); ++i) h.step(1);
+        } else {
+            for (int i = 0; i < 120 && !ready(); ++i) h.step(1);
+            eng::SceneObject* copy = eng::instantiate(*o, o->parent());
+            copy->getComponent<eng::Text>()->text = "authored";
+            h.step(1);  // its start
+            copy->setActive(false);
+            o = copy;
+        }
+        h.step(2);
+        o->setActive(true);
+        h.step(1);
+        EXPECT_EQ(o->getComponent<eng::Text>()->text, "Spielen") << hiddenBeforeReady;
+    }
+}

@@ -99,6 +99,18 @@ TEST(Consent, ThePrivacyButtonOpensThePopupThatChangesTheChoice) {
     EXPECT_EQ(m.h.takeSounds(), std::vector<std::string>{"blup"});
 }
 
+TEST(Consent, EnterOnThePrivacyPopupTurnsItToTheChoice) {
+    StartMenu m;
+    ASSERT_TRUE(m.h.tap("Canvas/Buttons/Row/Privacy"));
+    m.h.step(1);
+    m.h.key("Return");
+    m.h.step(1);
+    EXPECT_TRUE(m.h.find(kPopup)->getComponent<eng::Animator>()->isInState("AdsConsentFlip"));
+    m.h.key("Escape");
+    m.h.step(1);
+    EXPECT_FALSE(m.h.find(kPopup, true));
+}
+
 TEST(Consent, WithoutTheConsentFeatureNeitherDialogNorButtonIsShown) {
     StartMenu m({}, nullptr);
     m.dm->adsSettings.GDPRconsent = false;

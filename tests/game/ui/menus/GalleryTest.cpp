@@ -84,6 +84,33 @@ TEST_F(GalleryTest, PagesThroughPlainAndLostChoiceLevelsAndStopsAtTheEnds) {
     EXPECT_EQ(g->pool.size(), 4u) << "each picture made once";
 }
 
+// An arrow with no page on its side is not shown: at the first page no left arrow, at the last no
+// right one, and a one-level gallery has neither. Enter turns to the next page.
+TEST_F(GalleryTest, AnArrowShowsOnlyWhileThereIsAPageOnItsSide) {
+    m.openList();
+    for (const int levels : {3, 1}) {
+        m.content({m.category("Animals", 1, levels)});
+        m.dm->saveInstance()->SetDirectoryState(LevelInfo("Animals", levels + 1));
+        m.list()->SpawnGallery("Animals");
+        m.h.step(2);
+        eng::SceneObject* o = m.h.find(kGallery, true);
+        Gallery* g = o ? o->getComponent<Gallery>() : nullptr;
+        ASSERT_TRUE(g) << levels;
+        auto shown = [&] {
+            return std::pair{g->arrowLeft->object()->activeSelf(), g->arrowRight->object()->activeSelf()};
+        };
+        EXPECT_EQ(shown(), std::pair(false, levels > 1)) << levels << " levels, first page";
+        for (int i = 1; i < levels; ++i) {
+            m.h.key("Return");  // Enter turns the page, as the right arrow does
+            m.h.step(1);
+            EXPECT_EQ(g->counter, i);
+            EXPECT_EQ(shown(), std::pair(true, i + 1 < levels)) << "page " << i + 1;
+        }
+        eng::World::get().destroy(g->object());
+        m.h.step(1);
+    }
+}
+
 TEST_F(GalleryTest, ATextClueLevelShowsItsClue) {
     TasksDictionary clue = m.category("Fruit", 1, 2, GameType::ImageText);
     clue.Levels[0].imageText = "red and round";

@@ -135,6 +135,28 @@ TEST(LanguagePopup, TheLanguageInUseAndEscapeOnlyCloseIt) {
     }
 }
 
+// Enter chooses the marked language; with no language marked it leaves the choice to the player.
+TEST(LanguagePopup, EnterConfirmsTheMarkedLanguage) {
+    const std::pair<const char*, const char*> cases[] = {{"fr_FR.UTF-8", "french"}, {"ja_JP.UTF-8", ""}};
+    for (const auto& [locale, chosen] : cases) {
+        ::setenv("LC_ALL", locale, 1);
+        StartMenu m({}, firstStart);
+        ::unsetenv("LC_ALL");
+        ASSERT_TRUE(m.h.find(kChooser, true)) << locale;
+        m.h.key("Return");
+        m.h.step(2);
+        if (*chosen) {
+            EXPECT_EQ(eng::Prefs::getString("language"), chosen) << locale;
+            EXPECT_EQ(eng::Prefs::getInt("lang_chosen"), 1) << locale;
+            m.reloaded();
+            EXPECT_TRUE(playLabelReads(m, "JOUER") || playLabelReads(m, "Jouer")) << locale;
+        } else {
+            EXPECT_TRUE(m.h.find(kChooser, true)) << "nothing marked: the chooser waits";
+            EXPECT_EQ(eng::Prefs::getInt("lang_chosen", 0), 0) << locale;
+        }
+    }
+}
+
 TEST(LanguagePopup, LocalesNameTheirContentLanguage) {
     const std::pair<const char*, const char*> cases[] = {
         {"de_DE.UTF-8", "german"}, {"es", "spanish"}, {"fr_FR", "french"}, {"en_GB.UTF-8", "english"},
