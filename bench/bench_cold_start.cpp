@@ -9,7 +9,6 @@
 // wires its buttons). Prints both medians and their ratio (target: at most 2), and the shared
 // libraries each loads. On a busy machine bench/cold_start_instructions.sh counts the same start in
 // instructions, which the load does not move.
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,21 +16,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/Timing.h"
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using benchutil::Clock;
+using benchutil::median;
 
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // The peer: fork to exit.
 double runPeer(const std::string& exe) {
@@ -53,40 +49,18 @@ double runPeer(const std::string& exe) {
 double runGame(const std::string& exe, int& libraries) {
     const fs::path data = fs::temp_directory_path() / ("lexipic-bench-cold-" + std::to_string(::getpid()));
     fs::remove_all(data);
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return -1;
-    const auto t0 = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipefd[1], STDERR_FILENO);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(exe.c_str(), exe.c_str(), "--headless", "--draw-every-frame", "--frames", "600", "--data-dir",
-              data.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipefd[1]);
-    FILE* err = fdopen(pipefd[0], "r");
-    char line[4096];
-    double ms = -1;
-    while (std::fgets(line, sizeof line, err))
-        if (std::strstr(line, "Game data ready")) {
-            ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            break;
-        }
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::vector<std::string> objects;
-    for (std::string m; std::getline(maps, m);) {
-        const auto slash = m.find('/');
-        if (slash != std::string::npos && m.find(".so", slash) != std::string::npos) objects.push_back(m.substr(slash));
-    }
-    std::sort(objects.begin(), objects.end());
-    libraries = static_cast<int>(std::unique(objects.begin(), objects.end()) - objects.begin());
-    kill(pid, SIGKILL);
-    std::fclose(err);
-    waitpid(pid, nullptr, 0);
+    const double ms = benchutil::runUntilLogLine(
+        exe, {"--headless", "--draw-every-frame", "--frames", "600", "--data-dir", data.string()}, "Game data ready",
+        [&](const char*, pid_t pid) {
+            std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+            std::vector<std::string> objects;
+            for (std::string m; std::getline(maps, m);) {
+                const auto slash = m.find('/');
+                if (slash != std::string::npos && m.find(".so", slash) != std::string::npos) objects.push_back(m.substr(slash));
+            }
+            std::sort(objects.begin(), objects.end());
+            libraries = static_cast<int>(std::unique(objects.begin(), objects.end()) - objects.begin());
+        });
     fs::remove_all(data);
     return ms;
 }

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <map>
 
+#include "bench/Timing.h"
 #include "bench/PlainSdlLoop.h"
 #include "bench/RenderBenchScene.h"
 #include "engine/core/Frame.h"
@@ -37,14 +38,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
+using benchutil::Clock;
+using benchutil::msSince;
+using benchutil::median;
 const benchscene::Scene& scene() {
     static benchscene::Scene s = benchscene::makeScene(benchscene::Variant::Scaled);
     return s;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "bench/ReplicatedPack.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
@@ -38,15 +39,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using benchutil::median;
+
 double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct Result {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 
+#include "bench/Timing.h"
 #include "bench/RenderBenchScene.h"
 #include "engine/render/Png.h"
 
@@ -49,14 +50,9 @@ const eng::Texture& screenshot() {
 
 std::map<std::string, double> g_ms;
 
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
+using benchutil::Clock;
+using benchutil::msSince;
+using benchutil::median;
 // Alternates the two decoders call by call, so drift of the machine hits both alike.
 void BM_Decode(benchmark::State& state) {
     const auto& bytes = picture512();

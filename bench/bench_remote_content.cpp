@@ -26,6 +26,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench/Timing.h"
 #include "bench/RenderBenchScene.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
@@ -42,14 +43,9 @@ namespace {
 
 constexpr int kPictures = 100;
 
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
+using benchutil::Clock;
+using benchutil::msSince;
+using benchutil::median;
 std::string tempFolder(const char* tag) {
     std::string pattern = (fs::temp_directory_path() / (std::string("lexipic-bench-") + tag + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) std::abort();

@@ -21,20 +21,15 @@
 #include <cstring>
 #include <map>
 
+#include "bench/Timing.h"
 #include "bench/PlainSdlLoop.h"
 #include "bench/RenderBenchScene.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchutil::Clock;
+using benchutil::msSince;
+using benchutil::median;
 
 benchscene::Variant g_variant = benchscene::Variant::Scaled;
 

@@ -9,8 +9,6 @@
 // - ContentParse: reading the english content file into its records (the parsing share alone).
 // - SaveWrite / SaveRead: the save file in the hex form with 200 category records.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +18,7 @@
 #include <regex>
 #include <string>
 
+#include "bench/Timing.h"
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "game/data/LocalizationData.h"
@@ -61,39 +60,19 @@ struct StartupLine {
 
 // Runs the binary until the game data reports ready; false when it never does.
 bool runOnce(const std::string& exe, const std::string& dataDir, double& wallMs, StartupLine& line) {
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return false;
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipefd[1], STDERR_FILENO);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(exe.c_str(), exe.c_str(), "--headless", "--frames", "600", "--data-dir", dataDir.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    close(pipefd[1]);
-    FILE* err = fdopen(pipefd[0], "r");
     static const std::regex re(
         R"(Game data ready ([\d.]+) ms after program start \(start-up ([\d.]+) ms: save ([\d.]+) ms, content file ([\d.]+) ms, parsing ([\d.]+) ms, pictures ([\d.]+) ms\))");
-    char buf[4096];
     bool found = false;
-    while (std::fgets(buf, sizeof buf, err)) {
-        std::cmatch m;
-        if (std::regex_search(buf, m, re)) {
-            wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            line = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};
-            found = true;
-            break;
-        }
-    }
-    kill(pid, SIGKILL);
-    std::fclose(err);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return found;
+    const double ms = benchutil::runUntilLogLine(exe, {"--headless", "--frames", "600", "--data-dir", dataDir}, "Game data ready",
+                                                 [&](const char* text, pid_t) {
+                                                     std::cmatch m;
+                                                     if (!std::regex_search(text, m, re)) return;
+                                                     line = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]),
+                                                             std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};
+                                                     found = true;
+                                                 });
+    wallMs = ms;
+    return found && ms >= 0;
 }
 
 void ColdStart(benchmark::State& state) {
