@@ -14,40 +14,45 @@ std::atomic<uint64_t> g_nextTextureId{1};
 
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Visits each result pixel (x, y) of an area average of srcW x srcH into dstW x dstH with the
+// whole source pixels it covers, columns [xa, xb) and rows [ya, yb) (never empty).
+template <class PerPixel>
+void forEachBox(int srcW, int srcH, int dstW, int dstH, PerPixel&& pixel) {
+    std::vector<int> x0(dstW + 1);
+    for (int i = 0; i <= dstW; ++i) x0[i] = static_cast<int>(static_cast<int64_t>(i) * srcW / dstW);
+    for (int y = 0; y < dstH; ++y) {
+        const int ya = static_cast<int>(static_cast<int64_t>(y) * srcH / dstH);
+        const int yb = std::max(ya + 1, static_cast<int>(static_cast<int64_t>(y + 1) * srcH / dstH));
+        for (int x = 0; x < dstW; ++x) pixel(x, y, x0[x], std::max(x0[x] + 1, x0[x + 1]), ya, yb);
+    }
+}
+
 // Area average of `src` into `dstW` x `dstH`, each result pixel averaging the whole source pixels whose
 // index range it covers. Colours are weighted by alpha so transparent pixels add no colour.
 void boxReduce(const uint8_t* src, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW, int dstH,
                size_t dstStride) {
-    std::vector<int> x0(dstW + 1);
-    for (int i = 0; i <= dstW; ++i) x0[i] = static_cast<int>(static_cast<int64_t>(i) * srcW / dstW);
-    for (int y = 0; y < dstH; ++y) {
-        int ya = static_cast<int>(static_cast<int64_t>(y) * srcH / dstH);
-        int yb = std::max(ya + 1, static_cast<int>(static_cast<int64_t>(y + 1) * srcH / dstH));
-        uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
-        for (int x = 0; x < dstW; ++x) {
-            int xa = x0[x], xb = std::max(xa + 1, x0[x + 1]);
-            uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
-            for (int sy = ya; sy < yb; ++sy) {
-                const uint8_t* p = src + sy * srcStride + static_cast<size_t>(xa) * 4;
-                for (int sx = xa; sx < xb; ++sx, p += 4) {
-                    r += p[0] * p[3];
-                    g += p[1] * p[3];
-                    b += p[2] * p[3];
-                    a += p[3];
-                    ++n;
-                }
+    forEachBox(srcW, srcH, dstW, dstH, [&](int x, int y, int xa, int xb, int ya, int yb) {
+        uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
+        for (int sy = ya; sy < yb; ++sy) {
+            const uint8_t* p = src + sy * srcStride + static_cast<size_t>(xa) * 4;
+            for (int sx = xa; sx < xb; ++sx, p += 4) {
+                r += p[0] * p[3];
+                g += p[1] * p[3];
+                b += p[2] * p[3];
+                a += p[3];
+                ++n;
             }
-            if (a == 0) {
-                out[0] = out[1] = out[2] = out[3] = 0;
-            } else {
-                out[0] = static_cast<uint8_t>((r + a / 2) / a);
-                out[1] = static_cast<uint8_t>((g + a / 2) / a);
-                out[2] = static_cast<uint8_t>((b + a / 2) / a);
-                out[3] = static_cast<uint8_t>((a + n / 2) / n);
-            }
-            out += 4;
         }
-    }
+        uint8_t* out = dst + static_cast<size_t>(y) * dstStride + static_cast<size_t>(x) * 4;
+        if (a == 0) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+        } else {
+            out[0] = static_cast<uint8_t>((r + a / 2) / a);
+            out[1] = static_cast<uint8_t>((g + a / 2) / a);
+            out[2] = static_cast<uint8_t>((b + a / 2) / a);
+            out[3] = static_cast<uint8_t>((a + n / 2) / n);
+        }
+    });
 }
 
 // The two source pixels each result pixel of a bilinear resample along one axis interpolates.
@@ -162,23 +167,15 @@ void bilinear(const uint8_t* src, int srcW, int srcH, size_t srcStride, int dstW
 void boxReduceAlpha(const uint8_t* src, int step, int srcW, int srcH, size_t srcStride, uint8_t* dst, int dstW,
                     int dstH, size_t dstStride) {
     const int at = step == 4 ? 3 : 0;
-    std::vector<int> x0(dstW + 1);
-    for (int i = 0; i <= dstW; ++i) x0[i] = static_cast<int>(static_cast<int64_t>(i) * srcW / dstW);
-    for (int y = 0; y < dstH; ++y) {
-        int ya = static_cast<int>(static_cast<int64_t>(y) * srcH / dstH);
-        int yb = std::max(ya + 1, static_cast<int>(static_cast<int64_t>(y + 1) * srcH / dstH));
-        uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
-        for (int x = 0; x < dstW; ++x) {
-            int xa = x0[x], xb = std::max(xa + 1, x0[x + 1]);
-            uint64_t a = 0, n = 0;
-            for (int sy = ya; sy < yb; ++sy) {
-                const uint8_t* p = src + sy * srcStride + static_cast<size_t>(xa) * step + at;
-                for (int sx = xa; sx < xb; ++sx, p += step) a += *p;
-                n += static_cast<uint64_t>(xb - xa);
-            }
-            out[x] = a == 0 ? 0 : static_cast<uint8_t>((a + n / 2) / n);
+    forEachBox(srcW, srcH, dstW, dstH, [&](int x, int y, int xa, int xb, int ya, int yb) {
+        uint64_t a = 0;
+        for (int sy = ya; sy < yb; ++sy) {
+            const uint8_t* p = src + sy * srcStride + static_cast<size_t>(xa) * step + at;
+            for (int sx = xa; sx < xb; ++sx, p += step) a += *p;
         }
-    }
+        const uint64_t n = static_cast<uint64_t>(xb - xa) * static_cast<uint64_t>(yb - ya);
+        dst[static_cast<size_t>(y) * dstStride + x] = a == 0 ? 0 : static_cast<uint8_t>((a + n / 2) / n);
+    });
 }
 
 // The alpha channel alone of what `bilinear` gives (the same weights and rounding), from pixels
